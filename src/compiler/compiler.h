@@ -1,0 +1,31 @@
+// The compiler: source text to a program file.
+//
+// Choices the run-time system leaves to the compiler, written down once:
+// - Every statement record starts with the routine-name clause (the name as
+//   a pool string, item 9, then clause 527) and the line-number clause 528.
+// - Structured statements (IF, DO WHILE, DO CASE, FOR, EXIT, LOOP) are built
+//   from the jump items 67 and 68 with the target pushed as an Integer.
+// - The main code ends with the end-of-program record; routines follow it,
+//   each closed by a RETURN (a FUNCTION by RETURN .T.).  RETURN in the main
+//   code is followed by a jump to the end-of-program record.
+// - All routines have kind 0 in the procedure directory.
+// - ? and ?? items: column, width and decimals as Integers (-1, 0, -1 when
+//   absent), then the item as an expression block; the flag word carries the
+//   number of items (see kSetOptionNames in compile_tables.cpp for SET).
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kor::compiler {
+
+struct CompileError : std::runtime_error {
+  int line;
+  CompileError(int l, const std::string& message) : std::runtime_error(message), line(l) {}
+};
+
+// Compiles source text; throws CompileError.  program_name is the routine
+// name of the main code (the file name without directory and extension).
+std::vector<uint8_t> compile_program(const std::string& source, const std::string& program_name);
+
+}  // namespace kor::compiler

@@ -1,0 +1,157 @@
+// The compiler's working state, shared by the expression and statement parts.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "compiler/compile_tables.h"
+#include "compiler/compiler.h"
+#include "compiler/program_builder.h"
+#include "compiler/source_reader.h"
+#include "expr/tokenizer.h"
+
+namespace kor::compiler {
+
+using kor::expr::Token;
+using kor::expr::TokenClass;
+
+// Expression types as the compiler establishes them.
+enum ExprType : int { kTypeUnknown = -1, kTypeChar = 0, kTypeNum = 1, kTypeLogical = 2, kTypeDate = 10 };
+
+class Compiler {
+ public:
+  Compiler(const std::string& source, const std::string& program_name);
+  std::vector<uint8_t> run();
+
+ private:
+  // Structured statements still open.
+  struct Block {
+    enum Kind { If, While, Case, For } kind;
+    int line;
+    std::vector<uint16_t> exit_fixups;  // jumps to the end of the block
+    uint16_t top = 0;                   // loop head (While, For)
+    std::vector<uint16_t> loop_fixups;  // LOOP jumps in a FOR (to the increment)
+    int64_t pending_false = -1;         // IF/CASE: the jump over the current branch
+    bool seen_else = false;
+    // FOR: the loop variable and step expression text.
+    std::string for_var, for_step;
+  };
+
+  [[noreturn]] void fail(const std::string& message);
+  // Records.
+  void begin_record();
+  void end_record();
+  void emit(uint16_t w) { b_.emit(w); }
+  void emit_integer(int v) { emit(item::kInteger); emit(static_cast<uint16_t>(v)); }
+  uint16_t emit_target_placeholder();  // item 5 with a fix-up; returns the operand position
+  void emit_jump_record(uint16_t target);
+  uint16_t emit_forward_jump_record();  // returns fix-up position
+  void patch_here(uint16_t at) { b_.patch(at, b_.position()); }
+
+  // Tokens.
+  const Token& next();
+  const Token& peek();
+  void back() { tok_.push_back(); }
+  bool at_end();
+  bool is_word(const Token& t, const char* keyword) const;
+  bool accept_word(const char* keyword);
+  void expect_word(const char* keyword);
+  bool accept_char(int ch);
+  void expect_char(int ch, const char* what);
+  std::string rest_of_line();  // raw text after the current token
+  std::string file_name_operand();  // a name as written, or (expression) text
+
+  // Expressions.
+  int compile_expression();  // returns the established type
+  void expr_or();
+  void expr_not();
+  void expr_compare();
+  void expr_contains();
+  void expr_sum();
+  void expr_product();
+  void expr_power();
+  void expr_unary();
+  void expr_primary();
+  void compile_name(const Token& t);
+  void compile_function(int id);
+  void compile_user_call(const std::string& name);
+  void compile_subscripts(char closing);
+  void compile_macro_text(const std::string& text);
+  void compile_string_literal(const std::string& text);
+  void emit_string(const std::string& s);
+  void emit_number(const std::string& text, bool negative);
+  void emit_entry(const std::string& name);
+  void check_type(int type);
+  void set_type(int type);
+  void emit_block(void (Compiler::*part)());
+
+  // References to variables as statement operands.
+  void compile_reference();
+  uint16_t symbol_of(const std::string& name);
+
+  // Statements.
+  void compile_line(const SourceLine& line);
+  void statement(const Token& first);
+  void assignment(const Token& name);
+  void st_output(bool new_line);
+  void st_at();
+  void st_if();
+  void st_elseif();
+  void st_else();
+  void st_endif();
+  void st_do();
+  void st_do_while();
+  void st_enddo();
+  void st_do_case();
+  void st_case();
+  void st_otherwise();
+  void st_endcase();
+  void st_for();
+  void st_next();
+  void st_exit();
+  void st_loop();
+  void st_routine(bool function);
+  void st_return();
+  void st_scope(int opcode);
+  void st_parameters();
+  void st_declare();
+  void st_release();
+  void st_store();
+  void st_step(int opcode);
+  void st_save();
+  void st_restore();
+  void st_clear();
+  void st_display();
+  void st_on();
+  void st_set();
+  void st_run();
+  void st_file_pair(int opcode);
+  void st_erase();
+  void st_cd();
+  void simple(int opcode);
+  void close_main();
+  void close_routine();
+  Block& innermost(Block::Kind kind, const char* statement);
+
+  ProgramBuilder b_;
+  kor::expr::Tokenizer tok_;
+  std::string source_;
+  std::string program_name_;
+  std::string routine_;      // current routine name
+  bool in_function_ = false;
+  bool in_routine_ = false;
+  int line_ = 0;
+  std::string text_;         // current line
+  uint16_t record_start_ = 0;
+  int type_ = kTypeUnknown;  // established expression type
+  std::vector<Block> blocks_;
+  std::vector<uint16_t> end_fixups_;  // jumps to the end-of-program record
+  std::map<std::string, std::vector<uint16_t>> entry_fixups_;
+  std::map<std::string, uint16_t> routines_;  // defined routines and their entries
+  std::set<std::string> arrays_;              // names declared as arrays
+  bool main_closed_ = false;
+};
+
+}  // namespace kor::compiler

@@ -1,0 +1,46 @@
+// Builds a program file: the constant pool, the symbol table, the procedure
+// directory and the code, with fix-ups for forward jump targets and routine
+// entries.  The layout written is the one the loader reads (interp/program.h).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kor::compiler {
+
+class ProgramBuilder {
+ public:
+  // Pool offsets of texts (shared when equal) and doubles.
+  uint16_t pool_text(const std::string& text);
+  uint16_t pool_double(double value);
+  // Symbol index of a name (upper case); area 0xFFFF for an unqualified name.
+  uint16_t symbol(const std::string& name, uint16_t area = 0xFFFF);
+  void add_procedure(const std::string& name, uint16_t entry, uint16_t kind);
+
+  // Code, in words.
+  uint16_t position() const { return static_cast<uint16_t>(code_.size()); }
+  void emit(uint16_t word) { code_.push_back(word); }
+  void patch(uint16_t at, uint16_t word) { code_[at] = word; }
+  std::vector<uint16_t>& code() { return code_; }
+
+  // The finished file.
+  std::vector<uint8_t> image() const;
+
+ private:
+  std::vector<uint8_t> pool_;
+  std::map<std::string, uint16_t> texts_;
+  struct Symbol {
+    uint16_t name;
+    uint16_t area;
+  };
+  std::vector<Symbol> symbols_;
+  std::map<std::pair<std::string, uint16_t>, uint16_t> symbol_index_;
+  struct Procedure {
+    uint16_t name, entry, kind;
+  };
+  std::vector<Procedure> procedures_;
+  std::vector<uint16_t> code_;
+};
+
+}  // namespace kor::compiler

@@ -1,0 +1,1071 @@
+// Statements: each source line becomes one or more statement records.
+#include <cctype>
+#include <cstring>
+
+#include "compiler/compiler_state.h"
+
+namespace kor::compiler {
+
+namespace arith = kor::expr::arithmetic;
+namespace rel = kor::expr::relational;
+
+Compiler::Compiler(const std::string& source, const std::string& program_name)
+    : source_(source), program_name_(program_name), routine_(program_name) {
+  tok_.set_user_functions_allowed(true);
+}
+
+void Compiler::fail(const std::string& message) { throw CompileError(line_, message); }
+
+// --- records -------------------------------------------------------------
+
+void Compiler::begin_record() {
+  record_start_ = b_.position();
+  emit(0);  // the length, patched by end_record
+  emit(item::kPoolString);
+  emit(b_.pool_text(routine_));
+  emit(item::kRoutineName);
+  emit(item::kLineNumber);
+  emit(static_cast<uint16_t>(line_));
+}
+
+void Compiler::end_record() {
+  emit(item::kEnd);
+  b_.patch(record_start_, static_cast<uint16_t>(b_.position() - record_start_));
+}
+
+uint16_t Compiler::emit_target_placeholder() {
+  emit(item::kInteger);
+  uint16_t at = b_.position();
+  emit(0);
+  return at;
+}
+
+void Compiler::emit_jump_record(uint16_t target) {
+  begin_record();
+  emit_integer(target);
+  emit(item::kJump);
+  end_record();
+}
+
+uint16_t Compiler::emit_forward_jump_record() {
+  begin_record();
+  uint16_t at = emit_target_placeholder();
+  emit(item::kJump);
+  end_record();
+  return at;
+}
+
+// --- tokens ----------------------------------------------------------------
+
+const Token& Compiler::next() { return tok_.next_token(); }
+
+const Token& Compiler::peek() {
+  const Token& t = tok_.next_token();
+  tok_.push_back();
+  return t;
+}
+
+bool Compiler::at_end() {
+  TokenClass k = peek().kind;
+  return k == TokenClass::EndOfText || k == TokenClass::EndOfFile;
+}
+
+bool Compiler::is_word(const Token& t, const char* keyword) const {
+  if (t.kind != TokenClass::Name && t.kind != TokenClass::Clause && t.kind != TokenClass::Command &&
+      t.kind != TokenClass::Function && t.kind != TokenClass::LogicalOperator)
+    return false;
+  const std::string& w = t.text;
+  size_t n = std::strlen(keyword);
+  if (w.size() == n) return w == keyword;
+  return w.size() >= 4 && w.size() < n && std::strncmp(keyword, w.c_str(), w.size()) == 0;
+}
+
+bool Compiler::accept_word(const char* keyword) {
+  const Token& t = next();
+  if (is_word(t, keyword)) return true;
+  back();
+  return false;
+}
+
+void Compiler::expect_word(const char* keyword) {
+  if (!accept_word(keyword)) fail(std::string(keyword) + " expected");
+}
+
+bool Compiler::accept_char(int ch) {
+  const Token& t = next();
+  bool hit = false;
+  switch (ch) {
+    case '(': hit = t.kind == TokenClass::Arithmetic && t.value == arith::open_paren; break;
+    case ')': hit = t.kind == TokenClass::Arithmetic && t.value == arith::close_paren; break;
+    case '=': hit = t.kind == TokenClass::Relational && t.value == rel::equal; break;
+    default: hit = t.kind == TokenClass::Other && t.value == ch; break;
+  }
+  if (!hit) back();
+  return hit;
+}
+
+void Compiler::expect_char(int ch, const char* what) {
+  if (!accept_char(ch)) fail(std::string(what) + " expected");
+}
+
+std::string Compiler::rest_of_line() {
+  size_t p = tok_.peek_position();
+  std::string_view s = tok_.source();
+  std::string r(p < s.size() ? s.substr(p) : std::string_view());
+  while (!r.empty() && r.front() == ' ') r.erase(0, 1);
+  while (!r.empty() && r.back() == ' ') r.pop_back();
+  tok_.set_source("");
+  return r;
+}
+
+// A file name operand: a name as written up to the next blank, or a
+// parenthesised expression (compiled, its value is the name).
+std::string Compiler::file_name_operand() {
+  const Token& t = peek();
+  if (t.kind == TokenClass::Arithmetic && t.value == arith::open_paren) return std::string();
+  if (t.kind == TokenClass::String) {
+    next();
+    return t.text;
+  }
+  size_t p = tok_.peek_position();
+  std::string_view s = tok_.source();
+  while (p < s.size() && s[p] == ' ') ++p;
+  size_t e = p;
+  while (e < s.size() && s[e] != ' ') ++e;
+  std::string name(s.substr(p, e - p));
+  tok_.set_source(s.substr(e));
+  if (name.empty()) fail("File name expected");
+  return name;
+}
+
+
+// --- the program -----------------------------------------------------------
+
+std::vector<uint8_t> Compiler::run() {
+  std::vector<SourceLine> lines = read_source_lines(source_);
+  // Names declared as arrays anywhere in the file: name(i) is then an element.
+  for (const SourceLine& l : lines) {
+    kor::expr::Tokenizer t;
+    t.set_source(l.text);
+    t.set_mode(kor::expr::KeywordMode::Commands);
+    const Token& first = t.next_token();
+    if (first.kind != TokenClass::Command || (first.value != 85 && first.text.rfind("DIME", 0) != 0)) continue;
+    std::string rest = l.text.substr(std::min(l.text.size(), first.text.size()));
+    size_t i = 0;
+    while (i < rest.size()) {
+      while (i < rest.size() && !std::isalpha(static_cast<unsigned char>(rest[i])) && rest[i] != '_') ++i;
+      std::string name;
+      while (i < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[i])) || rest[i] == '_'))
+        name += static_cast<char>(std::toupper(static_cast<unsigned char>(rest[i++])));
+      if (!name.empty()) arrays_.insert(name.substr(0, 10));
+      int depth = 0;
+      while (i < rest.size() && !(depth == 0 && rest[i] == ',')) {
+        if (rest[i] == '[' || rest[i] == '(') ++depth;
+        if (rest[i] == ']' || rest[i] == ')') --depth;
+        ++i;
+      }
+      ++i;
+    }
+  }
+  for (const SourceLine& l : lines) compile_line(l);
+  if (!blocks_.empty()) {
+    line_ = blocks_.back().line;
+    fail("Structure not closed (missing ENDIF, ENDDO, ENDCASE or NEXT)");
+  }
+  if (in_routine_) close_routine();
+  if (!main_closed_) close_main();
+  // Routines called before their definition, or not defined here.
+  for (auto& [name, places] : entry_fixups_) {
+    auto it = routines_.find(name);
+    if (it == routines_.end()) continue;
+    for (uint16_t at : places) {
+      // Replace "9 name, 502 0, 577" by "5 entry" and no-operation clauses.
+      b_.patch(at, item::kInteger);
+      b_.patch(at + 1, it->second);
+      b_.patch(at + 2, 503);
+      b_.patch(at + 3, 503);
+      b_.patch(at + 4, 503);
+    }
+  }
+  return b_.image();
+}
+
+void Compiler::close_main() {
+  uint16_t end = b_.position();
+  emit(2);
+  emit(0xFFFF);
+  for (uint16_t at : end_fixups_) b_.patch(at, end);
+  end_fixups_.clear();
+  main_closed_ = true;
+}
+
+void Compiler::close_routine() {
+  begin_record();
+  if (in_function_) {
+    emit(item::kLogical);
+    emit(1);
+  }
+  emit(op::kReturn);
+  end_record();
+  in_routine_ = false;
+}
+
+void Compiler::compile_line(const SourceLine& line) {
+  line_ = line.number;
+  text_ = line.text;
+  tok_.set_source(text_);
+  tok_.set_mode(kor::expr::KeywordMode::Commands);
+  Token first = next();
+  if (first.kind == TokenClass::EndOfText) return;
+  statement(first);
+  if (!at_end()) {
+    const Token& t = peek();
+    fail("Unexpected text: " + (t.text.empty() ? std::string(1, static_cast<char>(t.value)) : t.text));
+  }
+}
+
+Compiler::Block& Compiler::innermost(Block::Kind kind, const char* statement) {
+  if (blocks_.empty() || blocks_.back().kind != kind) fail(std::string(statement) + " without its opening statement");
+  return blocks_.back();
+}
+
+void Compiler::simple(int opcode) {
+  begin_record();
+  emit(static_cast<uint16_t>(opcode));
+  end_record();
+}
+
+// Ends a statement whose rest is a comment (text after ENDIF and the like).
+static void drop_rest(kor::expr::Tokenizer& t) { t.set_source(""); }
+
+void Compiler::statement(const Token& first) {
+  // name = expression, name[i] = expression: assignment, whatever the name.
+  if (first.kind == TokenClass::Name || first.kind == TokenClass::Command || first.kind == TokenClass::Function) {
+    if (first.subscript_consumed || (first.kind == TokenClass::Name && peek().kind == TokenClass::Relational &&
+                                     peek().value == rel::equal) ||
+        (first.kind != TokenClass::Name && peek().kind == TokenClass::Relational && peek().value == rel::equal)) {
+      assignment(first);
+      return;
+    }
+  }
+  if (first.kind == TokenClass::Name) {
+    // name(i) = expression where name is an array.
+    if (arrays_.count(first.text) && peek().kind == TokenClass::Arithmetic && peek().value == arith::open_paren) {
+      assignment(first);
+      return;
+    }
+    fail("Unknown command " + first.text);
+  }
+  if (first.kind != TokenClass::Command) fail("Unknown command " + first.text);
+  const std::string& w = first.text;
+  switch (first.value) {
+    case 42: st_output(true); return;   // ?
+    case 56: st_output(false); return;  // ??
+    case 35: st_at(); return;           // @
+    case 20: st_if(); return;
+    case 111: st_elseif(); return;
+    case 21: st_else(); return;
+    case 22: st_endif(); drop_rest(tok_); return;
+    case 23: st_do(); return;
+    case 25: st_enddo(); drop_rest(tok_); return;
+    case 32: st_case(); return;
+    case 33: st_otherwise(); return;
+    case 34: st_endcase(); drop_rest(tok_); return;
+    case 114: st_for(); return;
+    case 118: st_next(); drop_rest(tok_); return;
+    case 58: st_exit(); return;
+    case 27: st_loop(); return;
+    case 92: st_routine(false); return;
+    case 87: st_routine(true); return;
+    case 24: st_return(); return;
+    case 73: st_scope(op::kPublic); return;
+    case 74: st_scope(op::kPrivate); return;
+    case 76: st_parameters(); return;
+    case 85: st_declare(); return;
+    case 46: st_release(); return;
+    case 13: st_store(); return;
+    case 60: st_step(op::kInc); return;
+    case 61: st_step(op::kDec); return;
+    case 47: st_save(); return;
+    case 48: st_restore(); return;
+    case 38: st_clear(); return;
+    case 1:
+    case 55: st_display(); return;
+    case 91: st_on(); return;
+    case 50: st_set(); return;
+    case 71: st_run(); return;
+    case 28: st_file_pair(op::kRename); return;
+    case 8: st_file_pair(op::kCopyFile); return;
+    case 37: st_erase(); return;
+    case 100: st_cd(); return;
+    case 63: simple(op::kRetry); return;
+    case 64: simple(op::kContinue); return;
+    case 9: simple(op::kQuit); return;
+    case 82: simple(op::kCancel); return;
+    case 57: simple(op::kBeep); return;
+    case 110: fail("END is not a statement here");
+    default:
+      break;
+  }
+  if (w.rfind("DIME", 0) == 0) {
+    st_declare();
+    return;
+  }
+  fail("Statement not supported by this compiler: " + w);
+}
+
+// --- assignment and output -----------------------------------------------
+
+void Compiler::assignment(const Token& name) {
+  begin_record();
+  std::string n = name.text;
+  if (name.subscript_consumed) {
+    compile_subscripts(name.text.empty() ? ']' : (peek().kind == TokenClass::Other ? ']' : ']'));
+  } else if (arrays_.count(n) && accept_char('(')) {
+    compile_subscripts(')');
+  }
+  emit(item::kRef);
+  emit(symbol_of(n));
+  expect_char('=', "=");
+  compile_expression();
+  emit(op::kAssign);
+  end_record();
+}
+
+void Compiler::st_store() {
+  begin_record();
+  // The value first in the source, but the targets must lie below it.
+  uint16_t value_start = b_.position();
+  compile_expression();
+  std::vector<uint16_t> value(b_.code().begin() + value_start, b_.code().end());
+  b_.code().resize(value_start);
+  expect_word("TO");
+  int targets = 0;
+  do {
+    const Token& t = next();
+    if (t.kind != TokenClass::Name && t.kind != TokenClass::Command && t.kind != TokenClass::Function)
+      fail("Variable name expected");
+    std::string n = t.text;
+    if (t.subscript_consumed) compile_subscripts(']');
+    emit(item::kRef);
+    emit(symbol_of(n));
+    ++targets;
+  } while (accept_char(','));
+  for (uint16_t w : value) emit(w);
+  emit(item::kFlagWord);
+  emit(static_cast<uint16_t>(targets));
+  emit(op::kAssign);
+  end_record();
+}
+
+// Compiles one part of the grammar as an inline expression block.
+void Compiler::emit_block(void (Compiler::*part)()) {
+  emit(item::kBlock);
+  uint16_t start = b_.position();
+  emit(10);
+  emit(0);
+  int saved = type_;
+  type_ = kTypeUnknown;
+  (this->*part)();
+  type_ = saved;
+  emit(item::kEnd);
+  b_.patch(start + 1, static_cast<uint16_t>(b_.position() - start - 1));
+}
+
+void Compiler::st_output(bool new_line) {
+  begin_record();
+  if (new_line) emit(op::kNewLine);
+  int items = 0;
+  tok_.set_mode(kor::expr::KeywordMode::Functions);
+  if (!at_end()) {
+    do {
+      emit_integer(-1);
+      emit_integer(0);
+      emit_integer(-1);
+      emit_block(&Compiler::expr_or);
+      ++items;
+      if (accept_word("AT")) {
+        // AT column: patch the column of this item (an expression is pushed
+        // in place of the -1 literal).
+        fail("AT column is not supported yet");
+      }
+    } while (accept_char(','));
+  }
+  emit(item::kFlagWord);
+  emit(static_cast<uint16_t>(items));
+  emit(op::kOutputList);
+  end_record();
+}
+
+void Compiler::st_at() {
+  begin_record();
+  compile_expression();
+  expect_char(',', ",");
+  compile_expression();
+  emit(op::kAtPosition);
+  if (at_end()) {
+    emit(op::kClearToEndOfRow);
+  } else if (accept_word("SAY")) {
+    compile_expression();
+    if (accept_word("PICTURE")) {
+      compile_expression();
+      emit(item::kTextA);
+      emit(item::kFlagWord);
+      emit(1);
+    }
+    emit(op::kSay);
+  } else if (accept_word("CLEAR")) {
+    if (accept_word("TO")) {
+      compile_expression();
+      expect_char(',', ",");
+      compile_expression();
+      emit(op::kClearTo);
+    } else {
+      emit(op::kClearToEnd);
+    }
+  } else {
+    fail("SAY or CLEAR expected");
+  }
+  end_record();
+}
+
+// --- structured statements -------------------------------------------------
+
+void Compiler::st_if() {
+  Block b{Block::If, line_, {}, 0, {}, -1, false, {}, {}};
+  begin_record();
+  uint16_t at = emit_target_placeholder();
+  compile_expression();
+  emit(item::kJumpIfFalse);
+  end_record();
+  b.pending_false = at;
+  blocks_.push_back(b);
+}
+
+void Compiler::st_elseif() {
+  Block& b = innermost(Block::If, "ELSEIF");
+  if (b.seen_else) fail("ELSEIF after ELSE");
+  b.exit_fixups.push_back(emit_forward_jump_record());
+  patch_here(static_cast<uint16_t>(b.pending_false));
+  begin_record();
+  uint16_t at = emit_target_placeholder();
+  compile_expression();
+  emit(item::kJumpIfFalse);
+  end_record();
+  b.pending_false = at;
+}
+
+void Compiler::st_else() {
+  Block& b = innermost(Block::If, "ELSE");
+  if (b.seen_else) fail("Second ELSE");
+  b.exit_fixups.push_back(emit_forward_jump_record());
+  patch_here(static_cast<uint16_t>(b.pending_false));
+  b.pending_false = -1;
+  b.seen_else = true;
+  drop_rest(tok_);
+}
+
+void Compiler::st_endif() {
+  Block& b = innermost(Block::If, "ENDIF");
+  if (b.pending_false >= 0) patch_here(static_cast<uint16_t>(b.pending_false));
+  for (uint16_t at : b.exit_fixups) patch_here(at);
+  blocks_.pop_back();
+}
+
+void Compiler::st_do() {
+  if (accept_word("WHILE")) {
+    st_do_while();
+    return;
+  }
+  if (accept_word("CASE")) {
+    st_do_case();
+    return;
+  }
+  // DO name [WITH arguments]: variables by reference, other values by value.
+  const Token& t = next();
+  std::string name;
+  bool by_expression = false;
+  if (t.kind == TokenClass::Arithmetic && t.value == arith::open_paren) {
+    by_expression = true;
+  } else if (t.kind == TokenClass::Name || t.kind == TokenClass::Command || t.kind == TokenClass::Function ||
+             t.kind == TokenClass::Clause) {
+    name = t.text;
+    // A file name may carry an extension or a path.
+    while (true) {
+      size_t p = tok_.peek_position();
+      std::string_view s = tok_.source();
+      if (p < s.size() && (s[p] == '.' || s[p] == '\\')) {
+        size_t e = p;
+        while (e < s.size() && s[e] != ' ') ++e;
+        name += std::string(s.substr(p, e - p));
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        tok_.set_source(s.substr(e));
+      }
+      break;
+    }
+  } else {
+    fail("Procedure name expected after DO");
+  }
+  begin_record();
+  if (by_expression) {
+    // DO (expression): the name is computed when the statement runs.
+    back();
+  }
+  uint16_t args_start = b_.position();
+  std::vector<uint16_t> name_code;
+  if (by_expression) {
+    compile_expression();
+    name_code.assign(b_.code().begin() + args_start, b_.code().end());
+    b_.code().resize(args_start);
+  }
+  tok_.set_mode(kor::expr::KeywordMode::Clauses);
+  if (accept_word("WITH")) {
+    do {
+      const Token& a = peek();
+      if (a.kind == TokenClass::Name && !a.subscript_consumed) {
+        // A plain variable goes by reference unless an operator follows it.
+        Token v = next();
+        const Token& after = peek();
+        bool plain = after.kind == TokenClass::EndOfText ||
+                     (after.kind == TokenClass::Other && after.value == ',') ||
+                     (after.kind == TokenClass::Arithmetic && after.value == arith::close_paren && false);
+        if (plain && !arrays_.count(v.text)) {
+          emit(item::kRef);
+          emit(symbol_of(v.text));
+          continue;
+        }
+        back();
+      }
+      compile_expression();
+    } while (accept_char(','));
+  }
+  if (by_expression) {
+    for (uint16_t w : name_code) emit(w);
+    emit(item::kKindWord);
+    emit(0);
+    emit(item::kDoTarget);
+  } else {
+    emit_entry(name);
+  }
+  emit(op::kDoProcedure);
+  end_record();
+}
+
+void Compiler::st_do_while() {
+  Block b{Block::While, line_, {}, b_.position(), {}, -1, false, {}, {}};
+  begin_record();
+  b.exit_fixups.push_back(emit_target_placeholder());
+  compile_expression();
+  emit(item::kJumpIfFalse);
+  end_record();
+  blocks_.push_back(b);
+}
+
+void Compiler::st_enddo() {
+  Block& b = innermost(Block::While, "ENDDO");
+  emit_jump_record(b.top);
+  for (uint16_t at : b.exit_fixups) patch_here(at);
+  blocks_.pop_back();
+}
+
+void Compiler::st_do_case() {
+  Block b{Block::Case, line_, {}, 0, {}, -1, false, {}, {}};
+  blocks_.push_back(b);
+}
+
+void Compiler::st_case() {
+  Block& b = innermost(Block::Case, "CASE");
+  if (b.seen_else) fail("CASE after OTHERWISE");
+  if (b.pending_false >= 0) {
+    b.exit_fixups.push_back(emit_forward_jump_record());
+    patch_here(static_cast<uint16_t>(b.pending_false));
+  }
+  begin_record();
+  uint16_t at = emit_target_placeholder();
+  compile_expression();
+  emit(item::kJumpIfFalse);
+  end_record();
+  b.pending_false = at;
+}
+
+void Compiler::st_otherwise() {
+  Block& b = innermost(Block::Case, "OTHERWISE");
+  if (b.pending_false >= 0) {
+    b.exit_fixups.push_back(emit_forward_jump_record());
+    patch_here(static_cast<uint16_t>(b.pending_false));
+    b.pending_false = -1;
+  }
+  b.seen_else = true;
+}
+
+void Compiler::st_endcase() {
+  Block& b = innermost(Block::Case, "ENDCASE");
+  if (b.pending_false >= 0) patch_here(static_cast<uint16_t>(b.pending_false));
+  for (uint16_t at : b.exit_fixups) patch_here(at);
+  blocks_.pop_back();
+}
+
+// FOR var = start TO limit [STEP step] ... NEXT: the limit and the step are
+// evaluated on every pass.
+void Compiler::st_for() {
+  const Token& v = next();
+  if (v.kind != TokenClass::Name && v.kind != TokenClass::Command && v.kind != TokenClass::Function)
+    fail("Loop variable expected");
+  std::string var = v.text;
+  begin_record();
+  emit(item::kRef);
+  emit(symbol_of(var));
+  expect_char('=', "=");
+  compile_expression();
+  emit(op::kAssign);
+  end_record();
+  expect_word("TO");
+  // The rest of the line: limit [STEP step], kept as text for the test.
+  std::string rest = rest_of_line();
+  std::string limit = rest, step = "1";
+  {
+    // Find STEP outside strings and parentheses.
+    std::string up;
+    for (char c : rest) up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    int depth = 0;
+    char quote = 0;
+    for (size_t i = 0; i + 4 <= up.size(); ++i) {
+      char c = up[i];
+      if (quote) { if (c == quote) quote = 0; continue; }
+      if (c == '"' || c == '\'') { quote = c; continue; }
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      if (depth == 0 && up.compare(i, 4, "STEP") == 0 && (i == 0 || up[i - 1] == ' ') &&
+          (i + 4 == up.size() || up[i + 4] == ' ')) {
+        limit = rest.substr(0, i);
+        step = rest.substr(i + 4);
+        break;
+      }
+    }
+  }
+  Block b{Block::For, line_, {}, b_.position(), {}, -1, false, var, step};
+  // Test: (step >= 0 and var <= limit) or (step < 0 and var >= limit); with a
+  // constant step only the matching half.
+  bool negative_constant = false, constant = true;
+  {
+    std::string s = step;
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    size_t k = 0;
+    if (k < s.size() && (s[k] == '-' || s[k] == '+')) { negative_constant = s[k] == '-'; ++k; }
+    if (k == s.size()) constant = false;
+    for (; k < s.size(); ++k)
+      if (!std::isdigit(static_cast<unsigned char>(s[k])) && s[k] != '.') constant = false;
+  }
+  std::string test = constant ? (var + (negative_constant ? " >= (" : " <= (") + limit + ")")
+                              : ("((" + step + ") >= 0 .AND. " + var + " <= (" + limit + ")) .OR. ((" + step +
+                                 ") < 0 .AND. " + var + " >= (" + limit + "))");
+  begin_record();
+  b.exit_fixups.push_back(emit_target_placeholder());
+  tok_.set_source(test);
+  compile_expression();
+  if (!at_end()) fail("Malformed FOR statement");
+  emit(item::kJumpIfFalse);
+  end_record();
+  blocks_.push_back(b);
+  tok_.set_source("");
+}
+
+void Compiler::st_next() {
+  Block& b = innermost(Block::For, "NEXT");
+  for (uint16_t at : b.loop_fixups) patch_here(at);
+  std::string saved = text_;
+  std::string inc = b.for_var + " = " + b.for_var + " + (" + b.for_step + ")";
+  text_ = inc;
+  tok_.set_source(text_);
+  tok_.set_mode(kor::expr::KeywordMode::Functions);
+  Token name = next();
+  assignment(name);
+  emit_jump_record(b.top);
+  for (uint16_t at : b.exit_fixups) patch_here(at);
+  blocks_.pop_back();
+  text_ = saved;
+  tok_.set_source("");
+}
+
+void Compiler::st_exit() {
+  for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) {
+    if (it->kind == Block::While || it->kind == Block::For) {
+      it->exit_fixups.push_back(emit_forward_jump_record());
+      return;
+    }
+  }
+  fail("EXIT outside a loop");
+}
+
+void Compiler::st_loop() {
+  for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) {
+    if (it->kind == Block::While) {
+      emit_jump_record(it->top);
+      return;
+    }
+    if (it->kind == Block::For) {
+      it->loop_fixups.push_back(emit_forward_jump_record());
+      return;
+    }
+  }
+  fail("LOOP outside a loop");
+}
+
+// --- routines ----------------------------------------------------------------
+
+void Compiler::st_routine(bool function) {
+  if (!blocks_.empty()) fail("PROCEDURE or FUNCTION inside an open structure");
+  const Token& t = next();
+  if (t.kind == TokenClass::EndOfText) fail("Routine name expected");
+  std::string name = t.text;
+  if (name.size() > 10) name.resize(10);
+  if (in_routine_) close_routine();
+  if (!main_closed_) close_main();
+  if (routines_.count(name)) fail("Routine " + name + " defined twice");
+  routines_[name] = b_.position();
+  b_.add_procedure(name, b_.position(), 0);
+  routine_ = name;
+  in_routine_ = true;
+  in_function_ = function;
+  tok_.set_source("");
+}
+
+void Compiler::st_return() {
+  begin_record();
+  if (accept_word("TO")) {
+    expect_word("MASTER");
+    emit(item::kFlagWord);
+    emit(16);
+  } else if (!at_end()) {
+    compile_expression();
+  }
+  emit(op::kReturn);
+  end_record();
+  if (!in_routine_) {
+    // At the outermost level the run goes on to the end-of-program record.
+    begin_record();
+    end_fixups_.push_back(emit_target_placeholder());
+    emit(item::kJump);
+    end_record();
+  }
+}
+
+// --- memory variables --------------------------------------------------------
+
+void Compiler::compile_reference() {
+  const Token& t = next();
+  if (t.kind != TokenClass::Name && t.kind != TokenClass::Command && t.kind != TokenClass::Function &&
+      t.kind != TokenClass::Clause)
+    fail("Variable name expected");
+  emit(item::kRef);
+  emit(symbol_of(t.text));
+}
+
+void Compiler::st_scope(int opcode) {
+  begin_record();
+  tok_.set_mode(kor::expr::KeywordMode::Functions);
+  int n = 0;
+  do {
+    compile_reference();
+    ++n;
+  } while (accept_char(','));
+  emit_integer(n);
+  emit(static_cast<uint16_t>(opcode));
+  end_record();
+}
+
+void Compiler::st_parameters() {
+  std::vector<std::string> names;
+  tok_.set_mode(kor::expr::KeywordMode::Functions);
+  do {
+    const Token& t = next();
+    if (t.kind != TokenClass::Name && t.kind != TokenClass::Command && t.kind != TokenClass::Function)
+      fail("Parameter name expected");
+    names.push_back(t.text);
+  } while (accept_char(','));
+  begin_record();
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    emit(item::kRef);
+    emit(symbol_of(*it));
+    emit(op::kParameters);
+  }
+  end_record();
+}
+
+void Compiler::st_declare() {
+  begin_record();
+  tok_.set_mode(kor::expr::KeywordMode::Functions);
+  do {
+    const Token& t = next();
+    if (t.kind != TokenClass::Name && t.kind != TokenClass::Command && t.kind != TokenClass::Function)
+      fail("Array name expected");
+    std::string name = t.text;
+    char closing = ']';
+    if (!t.subscript_consumed) {
+      if (!accept_char('(')) fail("[ or ( expected after the array name");
+      closing = ')';
+    }
+    uint16_t sym = symbol_of(name);
+    emit(item::kRef);
+    emit(sym);
+    emit(item::kCreateVars);
+    emit(1);
+    type_ = kTypeUnknown;
+    expr_or();
+    bool two = false;
+    if (accept_char(',')) {
+      type_ = kTypeUnknown;
+      expr_or();
+      two = true;
+    }
+    expect_char(closing, closing == ']' ? "]" : ")");
+    emit(item::kRef);
+    emit(sym);
+    emit(item::kFlagWord);
+    emit(two ? 1 : 0);
+    emit(op::kDeclare);
+    arrays_.insert(name);
+  } while (accept_char(','));
+  end_record();
+}
+
+void Compiler::st_release() {
+  begin_record();
+  tok_.set_mode(kor::expr::KeywordMode::Functions);
+  if (accept_word("ALL")) {
+    int mode = 1;
+    if (accept_word("LIKE")) mode = 2;
+    else if (accept_word("EXCEPT")) mode = 3;
+    if (mode != 1) emit_string(rest_of_line());
+    emit(item::kFlagWord);
+    emit(static_cast<uint16_t>(mode));
+    emit(op::kReleaseAll);
+  } else {
+    int n = 0;
+    do {
+      compile_reference();
+      ++n;
+    } while (accept_char(','));
+    emit_integer(n);
+    emit(op::kRelease);
+  }
+  end_record();
+}
+
+void Compiler::st_step(int opcode) {
+  begin_record();
+  tok_.set_mode(kor::expr::KeywordMode::Functions);
+  int n = 0;
+  do {
+    compile_reference();
+    ++n;
+  } while (accept_char(','));
+  emit(item::kFlagWord);
+  emit(static_cast<uint16_t>(n));
+  emit(static_cast<uint16_t>(opcode));
+  end_record();
+}
+
+
+void Compiler::st_save() {
+  begin_record();
+  expect_word("TO");
+  std::string name = file_name_operand();
+  if (name.empty()) compile_expression(); else emit_string(name);
+  emit(item::kFileMem);
+  int mode = 0;
+  if (accept_word("ALL")) {
+    if (accept_word("LIKE")) mode = 2;
+    else if (accept_word("EXCEPT")) mode = 3;
+    else fail("LIKE or EXCEPT expected");
+    emit_string(rest_of_line());
+  }
+  emit(item::kFlagWord);
+  emit(static_cast<uint16_t>(mode));
+  emit(op::kSave);
+  end_record();
+}
+
+void Compiler::st_restore() {
+  begin_record();
+  expect_word("FROM");
+  std::string name = file_name_operand();
+  if (name.empty()) compile_expression(); else emit_string(name);
+  emit(item::kFileMem);
+  bool additive = accept_word("ADDITIVE");
+  emit(item::kFlagWord);
+  emit(additive ? 1 : 0);
+  emit(op::kRestore);
+  end_record();
+}
+
+void Compiler::st_clear() {
+  begin_record();
+  if (at_end()) {
+    emit(item::kFlagWord);
+    emit(3);
+    emit(op::kClear);
+  } else if (accept_word("MEMORY")) {
+    emit(item::kFlagWord);
+    emit(4);
+    emit(op::kClear);
+  } else if (accept_word("ALL")) {
+    emit(op::kClearAll);
+  } else if (accept_word("GETS")) {
+    emit(item::kFlagWord);
+    emit(0);
+    emit(op::kClear);
+  } else if (accept_word("SCREEN")) {
+    emit(item::kFlagWord);
+    emit(1);
+    emit(op::kClear);
+  } else {
+    fail("CLEAR: MEMORY, ALL, GETS or nothing expected");
+  }
+  end_record();
+}
+
+void Compiler::st_display() {
+  if (!accept_word("MEMORY")) fail("Only DISPLAY MEMORY and LIST MEMORY are supported by this compiler");
+  simple(op::kDisplayMemory);
+}
+
+// ON ERROR / ON ESCAPE / ON KEY Fn [DO name].
+void Compiler::st_on() {
+  int slot = -1;
+  const Token& t = next();
+  if (is_word(t, "ERROR")) slot = 10;
+  else if (is_word(t, "ESCAPE")) slot = 11;
+  else if (is_word(t, "KEY")) {
+    const Token& k = next();
+    std::string f = k.text;
+    if (f.size() >= 2 && f[0] == 'F') {
+      int n = std::atoi(f.c_str() + 1);
+      if (n >= 1 && n <= 10) slot = n - 1;
+    }
+    if (slot < 0) fail("ON KEY F1 to F10 expected");
+  } else {
+    fail("ON ERROR, ON ESCAPE or ON KEY expected");
+  }
+  begin_record();
+  if (accept_word("DO")) {
+    const Token& n = next();
+    if (n.kind == TokenClass::EndOfText) fail("Procedure name expected");
+    std::string name = n.text;
+    emit_entry(name);
+    emit(item::kSecondWord);
+    emit(1);
+  }
+  emit(item::kFlagWord);
+  emit(static_cast<uint16_t>(slot));
+  emit(op::kOn);
+  end_record();
+}
+
+void Compiler::st_set() {
+  const Token& t = next();
+  std::string word = t.text;
+  if (is_word(t, "DEFAULT")) {
+    begin_record();
+    expect_word("TO");
+    std::string d = at_end() ? std::string() : file_name_operand();
+    if (d.empty() && !at_end()) compile_expression(); else emit_string(d);
+    emit(item::kTextA);
+    emit(op::kSetDefault);
+    end_record();
+    return;
+  }
+  if (is_word(t, "ALTERNATE") && peek().kind != TokenClass::EndOfText && is_word(peek(), "TO")) {
+    next();
+    begin_record();
+    if (at_end()) {
+      emit(item::kFlagWord);
+      emit(15);
+      emit(op::kOn);
+    } else {
+      std::string name = file_name_operand();
+      if (name.empty()) compile_expression(); else emit_string(name);
+      emit(item::kFileTxt);
+      emit(op::kSetAlternateTo);
+    }
+    end_record();
+    return;
+  }
+  int option = set_option_number(word);
+  if (option < 0) fail("Unknown SET option " + word);
+  begin_record();
+  if (accept_word("ON")) {
+    emit_integer(option);
+    emit(item::kFlagWord);
+    emit(1);
+  } else if (accept_word("OFF")) {
+    emit_integer(option);
+    emit(item::kFlagWord);
+    emit(0);
+  } else if (accept_word("TO")) {
+    if (at_end()) {
+      emit_integer(option);
+      emit(item::kFlagWord);
+      emit(0);
+    } else {
+      compile_expression();
+      emit(item::kPopFlag);
+      emit_integer(option);
+    }
+  } else {
+    fail("ON, OFF or TO expected");
+  }
+  emit(op::kSetOption);
+  end_record();
+}
+
+void Compiler::st_run() {
+  begin_record();
+  std::string command = rest_of_line();
+  emit_string(command);
+  emit(item::kFlagWord);
+  emit(0);
+  emit(op::kRun);
+  end_record();
+}
+
+// RENAME a TO b, COPY FILE a TO b: the first name goes to file name 2.
+void Compiler::st_file_pair(int opcode) {
+  if (opcode == op::kCopyFile) expect_word("FILE");
+  begin_record();
+  std::string from = file_name_operand();
+  if (from.empty()) compile_expression(); else emit_string(from);
+  emit(item::kFileAny);
+  emit(item::kCopyName);
+  expect_word("TO");
+  std::string to = file_name_operand();
+  if (to.empty()) compile_expression(); else emit_string(to);
+  emit(item::kFileAny);
+  emit(static_cast<uint16_t>(opcode));
+  end_record();
+}
+
+void Compiler::st_erase() {
+  begin_record();
+  std::string name = file_name_operand();
+  if (name.empty()) compile_expression(); else emit_string(name);
+  emit(item::kFileAny);
+  emit(op::kErase);
+  end_record();
+}
+
+void Compiler::st_cd() {
+  begin_record();
+  std::string d = file_name_operand();
+  if (d.empty()) compile_expression(); else emit_string(d);
+  emit(op::kCd);
+  end_record();
+}
+
+std::vector<uint8_t> compile_program(const std::string& source, const std::string& program_name) {
+  Compiler c(source, program_name);
+  return c.run();
+}
+
+}  // namespace kor::compiler

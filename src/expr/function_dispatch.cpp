@@ -1,0 +1,41 @@
+#include "expr/function_dispatch.h"
+
+#include <string>
+#include <utility>
+
+#include "expr/function_families.h"
+#include "expr/function_signatures.h"
+#include "interp/errors.h"
+
+namespace kor::expr {
+
+namespace {
+
+FunctionBody g_bodies[kFunctionCount];
+
+template <int Id>
+void not_available() {
+  kor::interp::set_detail_line(std::string("Function not available: ") + function_name(Id));
+  kor::interp::raise_error(120);
+}
+
+template <int... Ids>
+void fill(std::integer_sequence<int, Ids...>) {
+  ((g_bodies[Ids] = &not_available<Ids>), ...);
+}
+
+}  // namespace
+
+void call_function(uint16_t id) {
+  if (id >= kFunctionCount) kor::interp::raise_error(44);
+  g_bodies[id]();
+}
+
+void set_function_body(int id, FunctionBody body) { g_bodies[id] = body; }
+
+void install_function_table() {
+  fill(std::make_integer_sequence<int, kFunctionCount>{});
+  register_function_families();
+}
+
+}  // namespace kor::expr

@@ -1,0 +1,11 @@
+// Registration of the built-in function families.
+#pragma once
+
+namespace kor::expr {
+
+// Installs the bodies of every family built so far.
+void register_function_families();
+
+void register_trap_functions();  // ids that enter the no-operation trap
+
+}  // namespace kor::expr

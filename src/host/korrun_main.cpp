@@ -1,0 +1,36 @@
+// korrun: loads a program file and runs it.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "host/run_loop.h"
+
+int main(int argc, char** argv) {
+  kor::host::HostOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* flag) -> std::string {
+      if (i + 1 >= argc) {
+        std::cerr << "korrun: " << flag << " needs a value\n";
+        std::exit(64);
+      }
+      return argv[++i];
+    };
+    if (a == "--headless") options.headless = true;
+    else if (a == "--keys") options.keys = value("--keys");
+    else if (a == "--screen") options.screen_file = value("--screen");
+    else if (a == "--png") {
+      value("--png");
+      std::cerr << "korrun: --png needs the drawing layer, which this build does not have\n";
+    } else if (a == "--help") {
+      std::cout << "usage: korrun [--headless] [--keys TEXT] [--screen FILE|-] PROGRAM[.KVP]\n";
+      return 0;
+    } else if (!a.empty() && a[0] == '-' && a.size() > 1) {
+      std::cerr << "korrun: unknown option " << a << "\n";
+      return 64;
+    } else {
+      options.command_line = a;
+    }
+  }
+  return kor::host::host_main(options);
+}

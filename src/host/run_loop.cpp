@@ -1,0 +1,158 @@
+#include "host/run_loop.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "db/work_areas.h"
+#include "expr/function_dispatch.h"
+#include "host/config.h"
+#include "host/exit.h"
+#include "host/file_names.h"
+#include "host/system_files.h"
+#include "interp/errors.h"
+#include "interp/interpreter.h"
+#include "interp/memvar_statements.h"
+#include "interp/program.h"
+#include "interp/set_options.h"
+#include "interp/value_stack.h"
+#include "interp/variables.h"
+#include "ui/console.h"
+#include "win/input_queue.h"
+#include "win/message_box.h"
+
+namespace kor::host {
+
+// The marker of the generic copy; a linked copy carries its program name here.
+char g_program_name_slot[140] = ".@@$$$@@.";
+
+namespace {
+
+std::optional<std::string> g_final_screen;
+bool g_top_level = false;
+bool g_initialised = false;
+std::string g_program_name;  // as chosen, before completion
+
+void read_configuration() {
+  auto path = open_system_file("config.dat");
+  if (!path) return;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  apply_config_text(config(), text, [](const std::string& msg) {
+    kor::win::message_box(msg, "!!Bitte bestaetigen !!", kor::win::kMbOk | kor::win::kMbIconQuestion);
+  });
+}
+
+void one_time_initialisation() {
+  if (g_initialised) return;
+  g_initialised = true;
+  kor::interp::install_statement_table();
+  kor::expr::install_function_table();
+  read_configuration();
+}
+
+// Resets the run state: console, work areas, memory variables, clauses.
+void reset_run_state() {
+  one_time_initialisation();
+  kor::interp::g_set.reset();
+  kor::interp::g_set.value[kor::interp::kSetDecimals] = static_cast<int16_t>(config().decimals);
+  kor::interp::g_set.value[kor::interp::kSetConfirm] = static_cast<int16_t>(config().confirm);
+  kor::interp::g_set.value[kor::interp::kSetEnhancedColor] = static_cast<int16_t>(config().get_color);
+  kor::ui::reset_console();
+  kor::db::close_all_tables();
+  kor::interp::g_memory.reset(config().max_memory_variables);
+  kor::interp::reset_clauses();
+  kor::interp::reset_stack();
+}
+
+void run_program_loop(bool name_known) {
+  g_top_level = true;
+  reset_run_state();
+  if (!name_known) {
+    // The file-selection dialog needs a display; without one nothing is chosen.
+    exit_runtime("Cancelled by operator");
+  }
+  char built[kFileNameBufferSize];
+  int err = build_kvp_name(built, g_program_name.c_str(), static_cast<int>(g_program_name.size()));
+  if (err) exit_runtime("Try Again!!");
+  // The caption: the name without directory and extension, upper case.
+  std::string caption = built;
+  if (auto s = caption.find_last_of("\\:"); s != std::string::npos) caption = caption.substr(s + 1);
+  if (auto d = caption.find('.'); d != std::string::npos) caption.resize(d);
+  kor::interp::g_program_name = caption;
+  std::strncpy(g_program_name_slot, caption.c_str(), sizeof g_program_name_slot - 1);
+
+  if (kor::interp::load_program(built, 0) == 0) {
+    kor::interp::g_clauses.selected_area = kor::interp::g_clauses.target_area;
+    kor::interp::g_clauses.second_area = kor::interp::g_clauses.target_area;
+    kor::interp::g_clauses.third_area = 12;
+    kor::interp::enter_interpreter();
+  }
+  capture_final_screen();
+  kor::ui::clear_output_window();
+  kor::ui::release_get_list();
+  kor::db::close_all_tables();
+  exit_runtime(nullptr);
+}
+
+}  // namespace
+
+void capture_final_screen() {
+  if (!g_final_screen) g_final_screen = kor::ui::screen_text(kor::ui::console());
+}
+
+const std::optional<std::string>& final_screen() { return g_final_screen; }
+
+void exit_runtime_returning() {
+  kor::ui::close_alternate();
+}
+
+void exit_runtime(const char* message) {
+  exit_runtime_returning();
+  if (message) {
+    kor::ui::TextWindow& w = kor::ui::console();
+    kor::ui::set_cursor(w, w.visible_rows - 2, 0);
+    kor::ui::write_message_text(message);
+  }
+  capture_final_screen();
+  throw ExitRequest{0};
+}
+
+int host_main(const HostOptions& options) {
+  kor::win::set_input_script(options.keys);
+  kor::win::g_on_input_exhausted = [] {
+    std::cerr << "input exhausted\n";
+    capture_final_screen();
+    throw ExitRequest{2};
+  };
+  bool name_known = false;
+  if (!options.command_line.empty() && g_program_name_slot[0] == '.') {
+    g_program_name = options.command_line.substr(0, 24);
+    name_known = true;
+  } else if (g_program_name_slot[0] != '.') {
+    g_program_name = g_program_name_slot;
+    name_known = true;
+  }
+  int code = 0;
+  try {
+    run_program_loop(name_known);
+  } catch (const ExitRequest& e) {
+    code = e.code;
+  } catch (const kor::interp::ErrorUnwind&) {
+    code = 0;
+  }
+  if (!options.screen_file.empty()) {
+    const std::string text = g_final_screen.value_or(kor::ui::screen_text(kor::ui::console()));
+    if (options.screen_file == "-") {
+      std::cout << text << std::flush;
+    } else {
+      std::ofstream out(options.screen_file, std::ios::binary | std::ios::trunc);
+      out << text;
+    }
+  }
+  return code;
+}
+
+}  // namespace kor::host

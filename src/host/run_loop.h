@@ -1,0 +1,27 @@
+// Start-up and the program run loop.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace kor::host {
+
+struct HostOptions {
+  std::string command_line;      // the program file named on the command line
+  std::string keys;              // the headless input script
+  std::string screen_file;       // where to write the final screen text ("-" stdout)
+  bool headless = true;
+};
+
+// The whole run: program choice, configuration, initialisation, the program,
+// the exit.  Returns the process exit code.
+int host_main(const HostOptions& options);
+
+// The program-name slot that linking writes: a first character "." means
+// the generic run-time system, which takes the name from its command line.
+extern char g_program_name_slot[140];
+
+// The console text as it stands when the program ends (taken once).
+void capture_final_screen();
+const std::optional<std::string>& final_screen();
+
+}  // namespace kor::host

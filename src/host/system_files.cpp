@@ -1,0 +1,84 @@
+// The search for system files along the run-time system's own directories.
+#include "host/system_files.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "win/dos_path.h"
+
+namespace kor::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_runtime_dir_override;  // set_runtime_directory, "" for none
+std::string g_start_dir_override;    // set_start_directory, "" for none
+std::string g_last_found;            // host path of the last file found
+
+bool is_file(const std::string& host_path) {
+  std::error_code ec;
+  return fs::exists(host_path, ec) && !fs::is_directory(host_path, ec);
+}
+
+std::optional<std::string> existing_file(std::optional<std::string> host_path) {
+  if (host_path && is_file(*host_path)) return host_path;
+  return std::nullopt;
+}
+
+const std::string& executable_directory() {
+  static const std::string dir = [] {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+  }();
+  return dir;
+}
+
+}  // namespace
+
+std::optional<std::string> find_system_file(std::string_view name, const SystemFilePlaces& places) {
+  if (name.empty()) return std::nullopt;
+  if (auto p = existing_file(kor::win::resolve_existing(name))) return p;
+  // The name without drive or leading "\", for the directories below.
+  std::string_view base = name;
+  if (base.size() >= 2 && base[1] == ':') base.remove_prefix(2);
+  while (!base.empty() && (base.front() == '\\' || base.front() == '/')) base.remove_prefix(1);
+  if (!places.runtime_dir.empty())
+    if (auto p = existing_file(kor::win::resolve_under(places.runtime_dir, base))) return p;
+  if (!places.start_dir.empty()) {
+    std::string in_start = places.start_dir;
+    if (in_start.back() != '\\' && in_start.back() != '/' && in_start.back() != ':')
+      in_start += '\\';
+    if (auto p = existing_file(kor::win::resolve_existing(in_start + std::string(base)))) return p;
+  }
+  std::string in_root{places.drive, ':', '\\'};
+  return existing_file(kor::win::resolve_existing(in_root + std::string(base)));
+}
+
+std::optional<std::string> open_system_file(std::string_view name) {
+  std::optional<std::string> found = find_system_file(name, system_file_places());
+  if (found) g_last_found = *found;
+  return found;
+}
+
+const std::string& last_system_file() { return g_last_found; }
+
+SystemFilePlaces system_file_places() {
+  SystemFilePlaces places;
+  places.runtime_dir = runtime_directory();
+  places.start_dir =
+      g_start_dir_override.empty() ? kor::win::start_directory() : g_start_dir_override;
+  places.drive = kor::win::current_drive();
+  return places;
+}
+
+void set_runtime_directory(const std::string& host_dir) { g_runtime_dir_override = host_dir; }
+
+const std::string& runtime_directory() {
+  return g_runtime_dir_override.empty() ? executable_directory() : g_runtime_dir_override;
+}
+
+void set_start_directory(const std::string& dos_dir) { g_start_dir_override = dos_dir; }
+
+}  // namespace kor::host

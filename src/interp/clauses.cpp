@@ -1,0 +1,258 @@
+#include "interp/clauses.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "expr/macro.h"
+#include "db/work_areas.h"
+#include "host/file_names.h"
+#include "interp/errors.h"
+#include "interp/interpreter.h"
+#include "interp/program.h"
+#include "interp/value_stack.h"
+#include "interp/variables.h"
+
+namespace kor::interp {
+
+namespace {
+
+int32_t to_long(double d) {
+  if (d >= 2147483647.0) return 2147483647;
+  if (d <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(d);
+}
+
+void copy_text(char* dst, size_t room, const char* src) {
+  std::strncpy(dst, src, room - 1);
+  dst[room - 1] = '\0';
+}
+
+// Pops a stored expression (kind 10, else error 72).
+const uint16_t* pop_block() {
+  Value v = pop_raw();
+  if (v.kind != kExpression) raise_error(72);
+  return v.block;
+}
+
+char g_name_buffers[5][12];
+int g_next_name_buffer = 0;
+
+}  // namespace
+
+VariableRecord* pop_variable_reference(bool create, int err) {
+  Value v = pop_raw();
+  VariableRecord* rec = nullptr;
+  if (v.kind == kSymbolRef) {
+    ProgramImage* p = g_program.get();
+    uint16_t index = static_cast<uint16_t>(v.i);
+    if (!p || index >= p->symbols.size() - 1) raise_error(44);
+    SymbolEntry& row = p->symbols[index];
+    rec = resolve_symbol(row, index);
+    if (!rec) {
+      if (!create) raise_variable_error(&row, nullptr, 1, 2);
+      rec = create_memory_variable(&row, index, row.name);
+    }
+  } else if (v.kind == kNameRef) {
+    rec = resolve_name(v.str);
+    if (!rec) {
+      if (!create) raise_variable_error(nullptr, nullptr, 2, 2);
+      rec = create_memory_variable(nullptr, -1, v.str);
+    }
+  } else {
+    raise_error(err);
+  }
+  while (rec->kind == kPointer && rec->target) rec = rec->target;
+  if (rec->kind == kArray) rec = take_array_element(rec);
+  return rec;
+}
+
+void pop_file_name(char* out, int kind, const char* ext) {
+  const char* text = pop_as_text();
+  char built[kor::host::kFileNameBufferSize];
+  int err = kor::host::build_file_name(built, kor::host::default_directory(kind), ext, text,
+                                       static_cast<int>(std::strlen(text)));
+  if (err) raise_error(err);
+  if (std::strlen(built) > 69) raise_error(84);
+  std::strcpy(out, built);
+}
+
+const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* end) {
+  ClauseRegisters& cr = g_clauses;
+  auto operand = [&]() -> uint16_t {
+    if (ip >= end) raise_error(44);
+    return *ip++;
+  };
+  switch (code) {
+    case 500:
+    case 501:
+      no_op_trap();
+      break;
+    case 502: cr.kind_word = static_cast<int16_t>(operand()); break;
+    case 506: cr.second_word = pop_integer(); break;
+    case 507: {
+      VariableRecord* rec = pop_variable_reference(false, 44);
+      cr.variable_list.clear();
+      cr.variable_list.push_back(rec);
+      break;
+    }
+    case 508: {
+      uint16_t a = operand();
+      cr.target_area = a == 0xFFFF ? cr.selected_area : a;
+      if (cr.target_area > 26) raise_error(44);
+      break;
+    }
+    case 509: cr.second_area = operand(); if (cr.second_area > 26) raise_error(44); break;
+    case 510: cr.scope_kind = operand(); break;
+    case 511: cr.scope_number = to_long(pop_number()); break;
+    case 512: {
+      uint16_t a = operand();
+      cr.third_area = a == 0xFFFF ? 12 : a;
+      if (cr.third_area > 26) raise_error(44);
+      break;
+    }
+    case 513: {
+      Value v = pop_raw();
+      VariableRecord* rec = nullptr;
+      if (v.kind == kSymbolRef) {
+        ProgramImage* p = g_program.get();
+        uint16_t index = static_cast<uint16_t>(v.i);
+        if (!p || index >= p->symbols.size() - 1) raise_error(44);
+        rec = resolve_symbol(p->symbols[index], index);
+        if (!rec) raise_variable_error(&p->symbols[index], nullptr, 1, 2);
+      } else if (v.kind == kNameRef) {
+        rec = resolve_name(v.str);
+        if (!rec) raise_variable_error(nullptr, nullptr, 2, 2);
+      } else {
+        raise_error(44);
+      }
+      push_pointer(rec);
+      break;
+    }
+    case 514: cr.flag_word = pop_integer(); break;
+    case 516: raise_error(120);  // declared DLL functions come with the DLL layer
+    case 517: copy_text(cr.text_b, sizeof cr.text_b, pop_as_text()); break;
+    case 518: cr.long_value = to_long(pop_number()); break;
+    case 519: {
+      int16_t kind = cr.kind_word;
+      copy_text(cr.text_a, sizeof cr.text_a, pop_as_text());
+      cr.kind_word = kind;
+      break;
+    }
+    case 520: cr.text = pop_as_text(); break;
+    case 521: cr.variable_list.clear(); break;
+    case 524: cr.number = pop_number(); break;
+    case 525: cr.second_number = pop_number(); break;
+    case 526: cr.string = pop_string(); break;
+    case 527: {
+      const char* s = pop_string();
+      if (s != g_interp.routine_source) {
+        copy_text(g_interp.routine_name, sizeof g_interp.routine_name, s);
+        g_interp.routine_source = s;
+      }
+      break;
+    }
+    case 528: g_interp.line_number = operand(); break;
+    case 550: pop_file_name(cr.file_name_1, 0, ".DBF"); break;
+    case 551: pop_file_name(cr.file_name_2, 1, ".NDX"); break;
+    case 552: pop_file_name(cr.file_name_1, 2, ".TXT"); break;
+    case 553: pop_file_name(cr.file_name_1, 3, ".MEM"); break;
+    case 554: copy_text(cr.file_name_1, sizeof cr.file_name_1, pop_string()); break;
+    case 555: pop_file_name(cr.file_name_1, 5, ".DAT"); break;
+    case 557: pop_file_name(cr.file_name_1, 7, nullptr); break;
+    case 558: pop_file_name(cr.file_name_1, 3, ".FRM"); break;
+    case 564: {
+      // An alias, area letter or number naming a work area.
+      const char* s = pop_string();
+      char name[16];
+      size_t n = 0;
+      for (; s[n] && n < sizeof name - 1; ++n) name[n] = static_cast<char>(std::toupper((unsigned char)s[n]));
+      while (n > 0 && name[n - 1] == ' ') --n;
+      name[n] = '\0';
+      int area = kor::db::area_of_name(name);
+      if (area < 0) raise_error(53);
+      cr.second_area = area;
+      break;
+    }
+    case 565: {
+      uint16_t n = operand();
+      std::vector<const uint16_t*> exprs;
+      std::vector<VariableRecord*> vars;
+      for (uint16_t k = 0; k < n; ++k) {
+        exprs.push_back(pop_block());
+        vars.push_back(pop_variable_reference(false, 72));
+      }
+      cr.expression_list = std::move(exprs);
+      cr.variable_list = std::move(vars);
+      break;
+    }
+    case 566: {
+      uint16_t n = operand();
+      if (n > stack_depth()) raise_error(44);
+      cr.expression_list.assign(n, nullptr);
+      for (int k = n - 1; k >= 0; --k) cr.expression_list[k] = pop_block();
+      break;
+    }
+    case 567:
+    case 571: {
+      const uint16_t* block = ip;
+      if (ip >= end || *ip != 10) raise_error(72);
+      if (ip + 1 >= end) raise_error(44);
+      uint16_t l = ip[1];
+      if (l < 2 || ip + 1 + l > end) raise_error(44);
+      if (code == 567) cr.condition = block; else cr.second_condition = block;
+      ip = block + 1 + l;
+      break;
+    }
+    case 568:
+    case 569: {
+      uint16_t n = operand();
+      if (n > stack_depth()) raise_error(44);
+      cr.variable_list.assign(n, nullptr);
+      for (int k = n - 1; k >= 0; --k) cr.variable_list[k] = pop_variable_reference(code == 569, 72);
+      break;
+    }
+    case 570: copy_text(cr.file_name_2, 70, cr.file_name_1); break;
+    case 572: {
+      const char* s = pop_string();
+      char* buf = g_name_buffers[g_next_name_buffer];
+      g_next_name_buffer = (g_next_name_buffer + 1) % 5;
+      copy_text(buf, 12, s);
+      size_t n = std::strlen(buf);
+      while (n > 0 && buf[n - 1] == ' ') buf[--n] = '\0';
+      push_name_ref(buf);
+      break;
+    }
+    case 573: cr.condition = nullptr; break;
+    case 574: kor::expr::run_macro(pop_string()); break;
+    case 575: {
+      if (cr.flag_word != 0) {
+        for (VariableRecord* rec : cr.variable_list) {
+          if (!rec) continue;
+          if (rec->kind > 16 && rec->kind != kNoValue) raise_error(42);
+          if (cr.output_list.size() >= 128) break;
+          cr.output_list.push_back(rec);
+        }
+        cr.flag_word = static_cast<int16_t>(cr.output_list.size());
+      } else {
+        cr.output_list.clear();
+      }
+      break;
+    }
+    case 576: invoke_user_function(); break;
+    case 577: {
+      uint16_t entry = resolve_do_target(static_cast<uint16_t>(cr.kind_word));
+      if (entry == 0) {
+        // A program file of that name: run it instead of the rest of the record.
+        run_program_file();
+        return nullptr;
+      }
+      push_integer(static_cast<int16_t>(entry));
+      break;
+    }
+    default:
+      break;  // the unused clause codes do nothing
+  }
+  return ip;
+}
+
+}  // namespace kor::interp

@@ -1,0 +1,134 @@
+#include "interp/errors.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "db/work_areas.h"
+#include "host/exit.h"
+#include "host/system_files.h"
+#include "interp/display.h"
+#include "interp/error_file.h"
+#include "interp/interpreter.h"
+#include "interp/program.h"
+#include "interp/value_stack.h"
+#include "interp/variables.h"
+#include "ui/console.h"
+#include "win/message_box.h"
+
+namespace kor::interp {
+
+ErrorState g_error;
+
+namespace {
+
+bool handler_active() { return g_error.error_procedure != 0 && g_program != nullptr; }
+
+std::string format(const char* fmt, const char* s, int a, int b, int c) {
+  char buf[300];
+  std::snprintf(buf, sizeof buf, fmt, s, a, b, c);
+  return buf;
+}
+
+}  // namespace
+
+void set_detail_line(const std::string& text) { g_error.detail = text; }
+
+int lookup_error_text(int n) {
+  static std::optional<std::string> path;
+  if (!path) path = kor::host::open_system_file("ERR.DAT");
+  ErrorText rec = compose_error_message(n, g_error.detail, path ? *path : std::string());
+  g_error.message = rec.message;
+  g_error.fatal = rec.fatal > 0;
+  return rec.fatal;
+}
+
+[[noreturn]] void raise_variable_error(const SymbolEntry* row, const VariableRecord* rec, int place, int n) {
+  if (!(handler_active() && g_interp.run_state != -1)) {
+    if (row && rec)
+      set_detail_line(format("Var:%s:, area %d, type %d, proc %d.", rec->name, row->area, rec->kind, place));
+    else if (row)
+      set_detail_line(format("Var:%s:, area %d, proc %d.", row->name ? row->name : "", row->area, place, 0));
+    else if (rec)
+      set_detail_line(format("Var:%s:, type %d, proc %d.", rec->name, rec->kind, place, 0));
+    else
+      set_detail_line(format("Unknown Variable proc %d.", nullptr, place, 0, 0) );
+  }
+  raise_error(n);
+}
+
+[[noreturn]] void raise_error(int n) {
+  InterpreterState& st = g_interp;
+  lookup_error_text(n);
+  g_error.last_error = n;
+  // The detail line belongs to this message only.
+  g_error.detail.clear();
+
+  if (handler_active() && g_error.handler_depth == 0) {
+    st.single_record = false;
+    reset_clauses();
+    if (st.saved_statement) {
+      st.current_statement = st.saved_statement;
+      st.next_statement = st.saved_next;
+    }
+    ++g_error.handler_depth;
+    try {
+      run_procedure_nested(g_error.error_procedure);
+    } catch (...) {
+      --g_error.handler_depth;
+      throw;
+    }
+    --g_error.handler_depth;
+    st.saved_statement = st.saved_next = st.saved_limit = nullptr;
+    unwind_frames();
+    throw ErrorUnwind{};
+  }
+
+  reset_clauses();
+  char where[200];
+  std::snprintf(where, sizeof where, "Program-%s, Line %d.", st.routine_name, st.line_number);
+  std::string line = where;
+  if (g_error.fatal) line += "..Fatal...";
+  int answer = kor::win::message_box(g_error.message + "\n" + line, "!!!Fehler !!!",
+                                     kor::win::kMbAbortRetryIgnore | kor::win::kMbIconHand |
+                                         kor::win::kMbTaskModal);
+  if (g_error.fatal) {
+    kor::ui::release_get_list();
+    kor::db::close_all_tables();
+    kor::host::exit_runtime_returning();
+    throw kor::host::ExitRequest{0};
+  }
+  switch (answer) {
+    case kor::win::kIdAbort:
+      kor::host::exit_runtime("Terminated!!");
+    case kor::win::kIdRetry:
+      if (st.saved_statement) st.saved_next = st.saved_statement;
+      unwind_frames();
+      st.next_statement = st.current_statement;
+      throw ErrorUnwind{};
+    case kor::win::kIdIgnore:
+      unwind_frames();
+      throw ErrorUnwind{};
+    default:
+      throw ErrorUnwind{};
+  }
+}
+
+void report_file_error(int n, const char* file_name) {
+  if (handler_active()) return;
+  lookup_error_text(n);
+  std::string text = g_error.message + " \nFile " + (file_name ? file_name : "");
+  kor::win::message_box(text, "!!!Fehler !!!", kor::win::kMbOk | kor::win::kMbIconExclamation);
+}
+
+void show_load_error(int n, const char* file_name) { report_file_error(n, file_name); }
+
+void no_op_trap() {
+  char text[80];
+  std::snprintf(text, sizeof text, "\nOOps, in a no op!!, Line number is %d", g_interp.line_number);
+  show_console_text(text);
+  wait_for_key_prompt();
+  reset_stack();
+}
+
+}  // namespace kor::interp

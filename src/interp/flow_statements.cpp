@@ -1,0 +1,269 @@
+// Statements owned by the interpreter: RETURN, DO, QUIT and CANCEL, ON ... DO
+// and the other settings, SET DEFAULT and directories, file statements, RUN.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "db/work_areas.h"
+#include "host/exit.h"
+#include "host/file_names.h"
+#include "interp/errors.h"
+#include "interp/interpreter.h"
+#include "interp/key_bindings.h"
+#include "interp/memvar_statements.h"
+#include "interp/program.h"
+#include "interp/value_stack.h"
+#include "interp/variables.h"
+#include "ui/console.h"
+#include "win/dos_path.h"
+#include "win/message_box.h"
+#include "win/process.h"
+
+namespace kor::interp {
+
+KeyBindings g_bindings;
+
+namespace {
+
+// The directory chosen by the change-directory statement: created files
+// without a directory of their own go there, and files not found by their
+// name are looked for there.
+std::string g_chosen_directory;
+
+std::string in_chosen_directory(const char* name) {
+  if (g_chosen_directory.empty() || std::strpbrk(name, ":\\/")) return name;
+  return g_chosen_directory + name;
+}
+
+int return_statement() {
+  int state = g_interp.run_state;
+  return_from_procedure(g_clauses.flag_word);
+  return (state == 0 || state == -1) ? kHandlerLeave : kHandlerJumped;
+}
+
+int do_procedure() {
+  uint16_t entry = static_cast<uint16_t>(pop_integer());
+  enter_procedure(entry);
+  g_interp.run_state = 1;
+  return kHandlerJumped;
+}
+
+int do_program_file() {
+  run_program_file();
+  return kHandlerJumped;
+}
+
+[[noreturn]] void quit_run() {
+  kor::ui::release_get_list();
+  kor::db::close_all_tables();
+  kor::host::exit_runtime(" ");
+}
+
+int quit_statement() { quit_run(); }
+
+// ON ... DO and the other settings carried by the flag word.
+int on_statement() {
+  int flag = g_clauses.flag_word;
+  if (flag >= 0 && flag <= 14) {
+    uint16_t entry = 0;
+    if (g_clauses.second_word) entry = static_cast<uint16_t>(pop_integer());
+    if (flag <= 9) g_bindings.function_keys[flag] = entry;
+    else if (flag == 10) g_error.error_procedure = entry;
+    else if (flag == 11) g_bindings.escape = entry;
+    else if (flag == 14) g_bindings.format = entry;
+    return 0;
+  }
+  switch (flag) {
+    case 15: kor::ui::close_alternate(); return 0;
+    case 19:
+    case 39:
+      if (g_clauses.second_word != 1 && g_clauses.second_word != 2) pop_raw();
+      raise_error(120);
+    case 34: return 0;  // the keyboard buffer is emptied by the event layer
+    case 41:
+      pop_as_text();
+      raise_error(120);
+    case 42:
+      pop_as_text();
+      if (g_clauses.second_word) pop_raw();
+      return 0;
+    case 18: statement_not_available("SET PRINTER TO");
+    case 20: statement_not_available("SET MESSAGE TO");
+    case 21: statement_not_available("SET PRINTER TO");
+    case 22: statement_not_available("DDE setting");
+    case 23: statement_not_available("work area name");
+    case 24: statement_not_available("SHOW main window");
+    case 25: statement_not_available("mouse cursor");
+    case 26: statement_not_available("SET MENU");
+    case 27: case 40: case 50: statement_not_available("control");
+    case 28: statement_not_available("chart rectangle");
+    case 29: case 37: case 38: case 48: case 49: statement_not_available("menu");
+    case 30: statement_not_available("SET FONT");
+    case 32: statement_not_available("picture source");
+    case 33: statement_not_available("MOVE WINDOW");
+    case 35: statement_not_available("window caption");
+    case 36: statement_not_available("KEYBOARD");
+    case 43: statement_not_available("HELP");
+    case 44: statement_not_available("filling arrays from records");
+    case 46: statement_not_available("refreshing GETs");
+    case 47: statement_not_available("scrolling text regions");
+    case 51: statement_not_available("SHOW/HIDE WINDOW");
+    case 58: statement_not_available("READ cancel text");
+    default: return 0;
+  }
+}
+
+// Completes a directory text: leading blanks removed, a drive letter alone
+// gets ":", anything else a trailing "\".
+std::string directory_text(const char* text) {
+  while (*text == ' ') ++text;
+  std::string d(text);
+  while (!d.empty() && d.back() == ' ') d.pop_back();
+  if (d.size() == 1 && std::isalpha(static_cast<unsigned char>(d[0]))) return d + ":";
+  if (!d.empty() && d.back() != '\\' && d.back() != '/' && d.back() != ':') d += '\\';
+  return d;
+}
+
+int set_default_statement() {
+  std::string d = directory_text(g_clauses.text_a);
+  kor::host::set_default_directory_all(d);
+  return 0;
+}
+
+int directory_statement() {
+  int kind = g_clauses.flag_word;
+  if (kind == -1) {
+    std::string d = directory_text(g_clauses.text_a);
+    if (kor::win::change_drive_and_directory(d) != 0) raise_error(84);
+    g_chosen_directory = d;
+    return 0;
+  }
+  if (kind < 0 || kind > 8) raise_error(52);
+  const char* t = g_clauses.text_a;
+  while (*t == ' ') ++t;
+  std::string d(t);
+  if (d.size() > 54) d.resize(54);
+  kor::host::set_default_directory(kind, d);
+  return 0;
+}
+
+int cd_statement() {
+  std::string d = directory_text(pop_string());
+  if (kor::win::change_drive_and_directory(d) != 0) raise_error(84);
+  return 0;
+}
+
+int rename_statement() {
+  int dos_error = kor::win::rename_file(g_clauses.file_name_2, g_clauses.file_name_1);
+  if (dos_error == 0) return 0;
+  if (dos_error == 13) raise_error(10);
+  if (dos_error == 18) raise_error(160);
+  raise_error(79);
+}
+
+int copy_file_statement() {
+  // The source is looked for by its name, then in the directory chosen by CD.
+  auto source = kor::win::resolve_existing(g_clauses.file_name_2);
+  if (!source) source = kor::win::resolve_existing(in_chosen_directory(g_clauses.file_name_2));
+  if (!source) raise_error(78);
+  std::ifstream in(*source, std::ios::binary);
+  if (!in) raise_error(78);
+  std::string target = kor::win::host_path_for_create(in_chosen_directory(g_clauses.file_name_1));
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out) raise_error(78);
+  char buf[32752];
+  while (in) {
+    in.read(buf, sizeof buf);
+    std::streamsize n = in.gcount();
+    if (n > 0 && !out.write(buf, n)) raise_error(29);
+  }
+  return 0;
+}
+
+int erase_statement() {
+  const char* name = g_clauses.file_name_1;
+  if (std::strpbrk(name, "*?")) {
+    for (const std::string& f : kor::win::find_matching(name)) kor::win::remove_file(f);
+  } else {
+    kor::win::remove_file(name);
+  }
+  return 0;
+}
+
+int run_statement() {
+  const char* text = pop_as_text();
+  std::string line = g_clauses.flag_word ? std::string(g_clauses.file_name_1) + " " + text : text;
+  for (char& ch : line) ch = static_cast<char>(std::toupper((unsigned char)ch));
+  int result = kor::win::start_program(line);
+  if (result < 32) {
+    std::string shown = line;
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    char msg[400];
+    std::snprintf(msg, sizeof msg, "Could not run '%s', error %d", shown.c_str(), result);
+    kor::win::message_box(msg, "!!!Fehler !!!", kor::win::kMbOk | kor::win::kMbIconExclamation);
+    if (result == 0) {
+      std::string file = std::string(g_clauses.file_name_1) + " - " + text;
+      report_file_error(0, file.c_str());
+    }
+  }
+  return 0;
+}
+
+int evaluate_and_discard() {
+  pop_as_text();
+  return 0;
+}
+
+int no_operation() { return 0; }
+
+int no_op_trap_statement() {
+  no_op_trap();
+  return 0;
+}
+
+// RETRY: runs the failing statement again (inside the error procedure) or
+// the calling DO again (inside a procedure).
+int retry_statement() {
+  InterpreterState& st = g_interp;
+  if (st.saved_statement) st.saved_next = st.saved_statement;
+  unwind_frames();
+  st.next_statement = st.current_statement;
+  throw ErrorUnwind{};
+}
+
+// Continue after an error: goes on after the failing statement or the
+// calling DO.
+int continue_statement() {
+  unwind_frames();
+  throw ErrorUnwind{};
+}
+
+}  // namespace
+
+void register_flow_statements() {
+  set_statement_handler(78, return_statement);
+  set_statement_handler(91, evaluate_and_discard);
+  for (int op : {101, 103, 114, 136, 157, 175, 198}) set_statement_handler(op, no_operation);
+  set_statement_handler(115, rename_statement);
+  set_statement_handler(117, do_procedure);
+  set_statement_handler(126, copy_file_statement);
+  set_statement_handler(130, erase_statement);
+  set_statement_handler(137, quit_statement);
+  set_statement_handler(141, set_default_statement);
+  set_statement_handler(146, directory_statement);
+  set_statement_handler(149, quit_statement);
+  set_statement_handler(165, on_statement);
+  set_statement_handler(168, run_statement);
+  set_statement_handler(188, do_program_file);
+  set_statement_handler(191, cd_statement);
+  set_statement_handler(192, no_op_trap_statement);
+}
+
+void register_error_statements() {
+  set_statement_handler(166, continue_statement);
+  set_statement_handler(174, retry_statement);
+}
+
+}  // namespace kor::interp

@@ -1,0 +1,409 @@
+#include "interp/interpreter.h"
+
+#include <bit>
+#include <cstring>
+
+#include "expr/function_dispatch.h"
+#include "interp/clauses.h"
+#include "interp/errors.h"
+#include "interp/operators.h"
+#include "interp/program.h"
+#include "interp/value_stack.h"
+#include "interp/variables.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "code words and inline texts are read in place");
+
+namespace kor::interp {
+
+InterpreterState g_interp;
+ClauseRegisters g_clauses;
+ProcedureFrame g_frames[kMaxProcedureFrames];
+int g_frame_depth = 0;
+StatementHandler g_statement_table[kStatementCount];
+
+void set_statement_handler(int opcode, StatementHandler h) {
+  g_statement_table[opcode - kFirstOpcode] = h;
+}
+
+namespace {
+
+// Reads the operand words of the item at ip; every read stays inside the
+// record (corrupt code otherwise).
+struct Cursor {
+  const uint16_t* ip;
+  const uint16_t* end;  // one past the last word of the record
+  uint16_t word() {
+    if (ip >= end) raise_error(44);
+    return *ip++;
+  }
+  // An inline NUL-terminated text padded to whole words.
+  const char* text() {
+    const char* s = reinterpret_cast<const char*>(ip);
+    size_t room = static_cast<size_t>(end - ip) * 2;
+    const void* nul = std::memchr(s, 0, room);
+    if (!nul) raise_error(44);
+    size_t n = static_cast<const char*>(nul) - s + 1;
+    ip += (n + 1) / 2;
+    return s;
+  }
+};
+
+const char* pool_text(uint16_t offset) {
+  const ProgramImage* p = g_program.get();
+  if (!p || offset >= p->pool.size()) raise_error(44);
+  return p->pool.data() + offset;
+}
+
+double pool_double(uint16_t offset) {
+  const ProgramImage* p = g_program.get();
+  if (!p || size_t(offset) + 8 > p->pool.size()) raise_error(44);
+  double d;
+  std::memcpy(&d, p->pool.data() + offset, 8);
+  return d;
+}
+
+const char* copy_to_temp(const char* s) {
+  char* t = new_string_temp();
+  std::strncpy(t, s, kMaxText);
+  t[kMaxText] = '\0';
+  return t;
+}
+
+void push_symbol_value(uint16_t index) {
+  ProgramImage* p = g_program.get();
+  if (!p || index >= p->symbols.size() - 1) raise_error(44);
+  SymbolEntry& row = p->symbols[index];
+  VariableRecord* rec = row.cached;
+  if (!rec) rec = resolve_symbol(row, index);
+  if (!rec) raise_variable_error(&row, nullptr, 1, 2);
+  push_record_value(rec, &row, 0);
+}
+
+void jump_to(uint16_t target) {
+  const ProgramImage* p = g_program.get();
+  if (!p || p->code_base() + target >= p->code_end()) raise_error(44);
+  g_interp.next_statement = p->code_base() + target;
+}
+
+uint16_t pop_jump_word() {
+  Value v = pop_raw();
+  if (v.kind != kInteger && v.kind != kLogical) raise_error(96);
+  return static_cast<uint16_t>(v.i);
+}
+
+}  // namespace
+
+void run_statements() {
+  InterpreterState& st = g_interp;
+  for (;;) {
+    // Head of the loop: a new record.
+    if (!st.single_record) {
+      g_clauses.target_area = g_clauses.selected_area;
+      g_clauses.condition = nullptr;
+    }
+    st.width = 0;
+    st.decimals = -1;
+    const uint16_t* rec = st.next_statement;
+    st.current_statement = rec;
+    if (!rec || rec + 2 > st.limit) return;  // ran off the end of the code
+    uint16_t length = rec[0];
+    if (length == 2 && rec[1] == kEndProgram) return;
+    if (length < 2 || rec + length > st.limit) raise_error(44);
+    st.next_statement = rec + length;
+    g_result_kind = -1;
+    g_clauses.flag_word = 0;
+    g_clauses.second_word = 0;
+
+    Cursor c{rec + 1, rec + length};
+    for (;;) {
+      uint16_t code = c.word();
+      if (code == kEndItem) {
+        if (st.single_record) return;
+        break;
+      }
+      if (code <= 70) {
+        switch (code) {
+          case 1: push_symbol_value(c.word()); continue;
+          case 2: {
+            const char* name = c.text();
+            VariableRecord* r = resolve_name(name);
+            if (!r) raise_variable_error(nullptr, nullptr, 2, 2);
+            push_record_value(r, nullptr, 0);
+            continue;
+          }
+          case 3: push_symbol_ref(c.word()); continue;
+          case 5: push_integer(static_cast<int16_t>(c.word())); continue;
+          case 6: push_logical(c.word() != 0); continue;
+          case 7: {
+            uint32_t lo = c.word();
+            uint32_t hi = c.word();
+            push_date(static_cast<int32_t>(lo | (hi << 16)));
+            g_result_kind = kDate;
+            continue;
+          }
+          case 8: push_number(pool_double(c.word())); continue;
+          case 9: push_string(pool_text(c.word())); continue;
+          case 10: {
+            // An inline expression block: word 10, length L, items, 0xFFFE.
+            const uint16_t* block = c.ip;
+            if (c.word() != 10) raise_error(44);
+            uint16_t l = c.word();
+            if (l < 2 || block + 1 + l > c.end || block[l] != kEndItem) raise_error(44);
+            push_expression(block);
+            c.ip = block + 1 + l;
+            continue;
+          }
+          case 14: push_string(copy_to_temp(c.text())); continue;
+          case 15: push_name_ref(copy_to_temp(c.text())); continue;
+          case 16: {
+            Value v;
+            v.kind = kPicture;
+            v.picture = const_cast<char*>(pool_text(c.word()));
+            push_value(v);
+            continue;
+          }
+          case 18: {
+            uint16_t w[4] = {c.word(), c.word(), c.word(), c.word()};
+            double d;
+            std::memcpy(&d, w, 8);
+            push_number(d);
+            continue;
+          }
+          case 30: {
+            uint16_t id = c.word();
+            kor::expr::call_function(id);
+            continue;
+          }
+          case 40: no_op_trap(); continue;
+          case 45: g_clauses.flag_word = static_cast<int16_t>(c.word()); continue;
+          case 46: g_clauses.second_word = static_cast<int16_t>(c.word()); continue;
+          case 67: {
+            Value cond = pop_raw();
+            if (cond.kind != kLogical && cond.kind != kInteger) raise_error(96);
+            uint16_t target = pop_jump_word();
+            if (cond.i == 0) jump_to(target);
+            goto next_record;
+          }
+          case 68: jump_to(pop_jump_word()); goto next_record;
+          case 69:
+          case 70: {
+            int r = g_statement_table[code - kFirstOpcode]();
+            if (r == kHandlerLeave) return;
+            goto next_record;
+          }
+          default:
+            if (run_operator(code)) continue;
+            raise_error(44);
+        }
+      }
+      if (code <= 198) {
+        int r = g_statement_table[code - kFirstOpcode]();
+        if (r >= 0) continue;
+        if (r == kHandlerLeave) return;
+        goto next_record;
+      }
+      if (code < 500) raise_error(44);
+      {
+        const uint16_t* resume = run_clause(code, c.ip, c.end);
+        if (!resume) goto next_record;  // a program file was started
+        c.ip = resume;
+      }
+    }
+  next_record:;
+  }
+}
+
+int enter_procedure(uint16_t entry) {
+  if (g_frame_depth >= kMaxProcedureFrames) raise_error(14);
+  const ProgramImage* p = g_program.get();
+  if (!p || p->code_base() + entry >= p->code_end()) raise_error(44);
+  ProcedureFrame& f = g_frames[g_frame_depth++];
+  f.return_address = g_interp.next_statement;
+  f.calling_statement = g_interp.current_statement;
+  f.variable_mark = g_memory.count();
+  f.nesting = g_interp.nesting_counter++;
+  f.caller_run_state = g_interp.run_state;
+  std::memcpy(f.caller_routine, g_interp.routine_name, sizeof f.caller_routine - 1);
+  f.caller_routine[sizeof f.caller_routine - 1] = '\0';
+  g_interp.next_statement = p->code_base() + entry;
+  return kHandlerJumped;
+}
+
+namespace {
+void pop_one_frame() {
+  ProcedureFrame& f = g_frames[--g_frame_depth];
+  g_interp.next_statement = f.return_address;
+  g_interp.current_statement = f.calling_statement;
+  g_interp.run_state = f.caller_run_state;
+  g_interp.nesting_counter--;
+  g_memory.release_above_mark(f.variable_mark, 1, nullptr, false);
+  std::strcpy(g_interp.routine_name, f.caller_routine);
+  g_interp.routine_source = nullptr;
+}
+}  // namespace
+
+void return_from_procedure(int flag) {
+  if (flag == 16) {
+    if (g_frame_depth > 0) {
+      while (g_frame_depth > 1) --g_frame_depth;
+      pop_one_frame();
+    }
+    if (g_file_depth > 0) {
+      g_file_depth = 1;
+      return_to_caller_file();
+    }
+    return;
+  }
+  if (g_frame_depth > 0) {
+    pop_one_frame();
+  } else if (g_file_depth > 0) {
+    return_to_caller_file();
+  } else {
+    g_interp.run_state = -1;
+  }
+}
+
+void run_procedure_nested(uint16_t entry) {
+  int saved_run_state = g_interp.run_state;
+  int saved_depth = stack_depth();
+  const uint16_t* saved_next = g_interp.next_statement;
+  const uint16_t* saved_limit = g_interp.limit;
+  bool saved_single = g_interp.single_record;
+  enter_procedure(entry);
+  g_interp.run_state = 0;
+  g_interp.single_record = false;
+  g_interp.limit = g_program->code_end();
+  run_statements();
+  g_interp.run_state = saved_run_state;
+  set_stack_depth(saved_depth);
+  g_interp.next_statement = saved_next;
+  g_interp.limit = saved_limit;
+  g_interp.single_record = saved_single;
+}
+
+void invoke_user_function() {
+  InterpreterState saved = g_interp;
+  uint16_t entry = static_cast<uint16_t>(pop_integer());
+  g_interp.single_record = false;
+  enter_procedure(entry);
+  g_interp.run_state = 0;
+  g_interp.limit = g_program->code_end();
+  run_statements();
+  // Restore the caller's position; the function's value stays on the stack.
+  g_interp.run_state = saved.run_state;
+  g_interp.single_record = saved.single_record;
+  g_interp.saved_statement = saved.saved_statement;
+  g_interp.saved_next = saved.saved_next;
+  g_interp.saved_limit = saved.saved_limit;
+  g_interp.current_statement = saved.current_statement;
+  g_interp.next_statement = saved.next_statement;
+  g_interp.limit = saved.limit;
+  g_interp.width = saved.width;
+  g_interp.decimals = saved.decimals;
+}
+
+void reset_clauses() {
+  g_clauses.condition = nullptr;
+  g_clauses.second_condition = nullptr;
+  g_clauses.scope_kind = 90;
+  g_clauses.scope_number = 0;
+  g_clauses.variable_list.clear();
+  g_clauses.expression_list.clear();
+}
+
+const Value* evaluate_expression(const uint16_t* block, bool want_result) {
+  static Value result;
+  if (!block || block[0] != 10) raise_error(44);
+  InterpreterState& st = g_interp;
+  const uint16_t* saved_current = st.current_statement;
+  const uint16_t* saved_next = st.next_statement;
+  const uint16_t* saved_limit = st.limit;
+  const uint16_t* outer_saved_statement = st.saved_statement;
+  const uint16_t* outer_saved_next = st.saved_next;
+  const uint16_t* outer_saved_limit = st.saved_limit;
+  bool saved_single = st.single_record;
+  const uint16_t* saved_condition = g_clauses.condition;
+  int16_t saved_flag = g_clauses.flag_word;
+  int16_t saved_second = g_clauses.second_word;
+  int saved_width = st.width, saved_decimals = st.decimals;
+  int saved_result_kind = g_result_kind;
+  int depth = stack_depth();
+  // Where the recovery point resumes when the evaluation is interrupted.
+  if (!st.saved_statement) {
+    st.saved_statement = saved_current;
+    st.saved_next = saved_next;
+    st.saved_limit = saved_limit;
+  }
+  st.single_record = true;
+  st.next_statement = block + 1;
+  st.limit = block + 1 + block[1];
+  run_statements();
+  st.current_statement = saved_current;
+  st.next_statement = saved_next;
+  st.limit = saved_limit;
+  st.saved_statement = outer_saved_statement;
+  st.saved_next = outer_saved_next;
+  st.saved_limit = outer_saved_limit;
+  st.single_record = saved_single;
+  g_clauses.condition = saved_condition;
+  g_clauses.flag_word = saved_flag;
+  g_clauses.second_word = saved_second;
+  st.width = saved_width;
+  st.decimals = saved_decimals;
+  g_result_kind = saved_result_kind;
+  if (!want_result) return nullptr;
+  if (stack_depth() != depth + 1) raise_error(44);
+  result = pop_values(1)[0];
+  int k = result.kind;
+  if (!(k == kSymbolRef || (k >= kInteger && k <= kCharacter) || k == kMemo || k == kPicture))
+    raise_error(93);
+  return &result;
+}
+
+const char* evaluate_to_text(const uint16_t* block) {
+  return value_to_text(*evaluate_expression(block, true));
+}
+
+void unwind_frames() {
+  g_interp.run_state = 0;
+  do {
+    return_from_procedure(0);
+  } while (g_interp.run_state == 0);
+  g_interp.run_state = 1;
+}
+
+void enter_interpreter() {
+  g_clauses.selected_area = 0;
+  bool unwound = false;
+  for (;;) {
+    try {
+      InterpreterState& st = g_interp;
+      if (unwound && st.saved_statement) {
+        st.next_statement = st.saved_next;
+        st.current_statement = st.saved_statement;
+      }
+      reset_stack();
+      st.single_record = false;
+      st.saved_statement = st.saved_next = st.saved_limit = nullptr;
+      g_clauses.condition = nullptr;
+      st.limit = g_program ? g_program->code_end() : nullptr;
+      if (!g_program) return;
+      run_statements();
+      return;
+    } catch (const ErrorUnwind&) {
+      unwound = true;
+    }
+  }
+}
+
+void reset_interpreter_for_load() {
+  g_frame_depth = 0;
+  g_interp.nesting_counter = 0;
+  g_interp.line_number = 0;
+  g_interp.run_state = 1;
+  g_interp.next_statement = g_program ? g_program->code_base() : nullptr;
+  g_interp.limit = g_program ? g_program->code_end() : nullptr;
+}
+
+}  // namespace kor::interp

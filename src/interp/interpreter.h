@@ -1,0 +1,121 @@
+// The statement loop: interpreter state, clause registers, procedure frames,
+// the handler protocol and the nested runs.
+//
+// Statement record (word-aligned, in the code of the program image):
+//   word 0   length L of the record in words, counting this word
+//   word 1.. items: expression items 1-70, statement opcodes 71-198, clause
+//            items 500 and up; items may carry operand words
+//   last     the end item 0xFFFE
+// The record {2, 0xFFFF} marks the end of the program.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "interp/value.h"
+
+namespace kor::interp {
+
+struct VariableRecord;
+
+inline constexpr uint16_t kEndItem = 0xFFFE;
+inline constexpr uint16_t kEndProgram = 0xFFFF;
+
+// Statement handler: 0 or positive, go on with the next item of the record;
+// -3, leave the statement loop; other negatives, the instruction pointer was
+// changed.
+using StatementHandler = int (*)();
+inline constexpr int kHandlerLeave = -3;
+inline constexpr int kHandlerJumped = -2;
+inline constexpr int kFirstOpcode = 69;
+inline constexpr int kStatementCount = 130;
+extern StatementHandler g_statement_table[kStatementCount];
+// Installs a handler for opcode (69..198).
+void set_statement_handler(int opcode, StatementHandler h);
+
+struct InterpreterState {
+  const uint16_t* next_statement = nullptr;     // the instruction pointer
+  const uint16_t* current_statement = nullptr;  // the record being executed
+  const uint16_t* limit = nullptr;              // end of the buffer being run
+  bool single_record = false;   // return after the end item of this record
+  int run_state = 1;            // 1 program level, 0 nested run, -1 returned
+  int line_number = 0;          // clause 528
+  char routine_name[121] = {};  // clause 527
+  const char* routine_source = nullptr;  // where routine_name was copied from
+  int nesting_counter = 0;
+  const uint16_t* saved_statement = nullptr;  // set by evaluate_expression
+  const uint16_t* saved_next = nullptr;
+  const uint16_t* saved_limit = nullptr;
+  // Running figures of the Numeric operands read in this record.
+  int width = 0;
+  int decimals = -1;
+};
+extern InterpreterState g_interp;
+
+struct ClauseRegisters {
+  int target_area = 0;     // clause 508; the selected area at record start
+  int second_area = 0;     // clauses 509, 564
+  int third_area = 12;     // clause 512
+  int selected_area = 0;   // SELECT
+  int16_t flag_word = 0;   // item 45, clause 514
+  int16_t second_word = 0; // item 46, clause 506
+  int16_t kind_word = 0;   // clause 502
+  double number = 0;       // clause 524
+  double second_number = 0;  // clause 525
+  int32_t long_value = 0;  // clause 518
+  int scope_kind = 90;     // clause 510
+  int32_t scope_number = 0;  // clause 511
+  const char* text = nullptr;  // clause 520: the pop_as_text buffer
+  const char* string = nullptr;  // clause 526
+  char text_a[256] = {};   // clause 519
+  char text_b[256] = {};   // clause 517
+  char file_name_1[70] = {};
+  char file_name_2[70] = {};
+  const uint16_t* condition = nullptr;         // clause 567, FOR
+  const uint16_t* second_condition = nullptr;  // clause 571, WHILE
+  std::vector<const uint16_t*> expression_list;  // clauses 565, 566
+  std::vector<VariableRecord*> variable_list;    // clauses 507, 565, 568, 569
+  std::vector<VariableRecord*> output_list;      // clause 575
+};
+extern ClauseRegisters g_clauses;
+
+// Saved on every procedure call.
+struct ProcedureFrame {
+  const uint16_t* return_address = nullptr;    // caller's next_statement
+  const uint16_t* calling_statement = nullptr;  // caller's current_statement
+  int variable_mark = 0;
+  int nesting = 0;
+  int caller_run_state = 0;
+  char caller_routine[83] = {};
+};
+inline constexpr int kMaxProcedureFrames = 24;
+extern ProcedureFrame g_frames[kMaxProcedureFrames];
+extern int g_frame_depth;
+
+// Runs records from next_statement until the end of the program, a leave
+// code, or (single_record) the end of the record.
+void run_statements();
+// Selects area 1, sets the recovery point and runs the loop; returns when the
+// program has ended.
+void enter_interpreter();
+int enter_procedure(uint16_t entry);
+void return_from_procedure(int flag);
+void run_procedure_nested(uint16_t entry);
+// Clause 576: calls a user-defined function whose entry is on the stack; its
+// RETURN value stays on the stack.
+void invoke_user_function();
+void reset_clauses();
+// Evaluates a stored expression block; with want_result the value is popped
+// and returned, else it stays on the stack.
+const Value* evaluate_expression(const uint16_t* block, bool want_result);
+const char* evaluate_to_text(const uint16_t* block);
+// Returns from the procedure frames after an error (Abort/Retry/Ignore).
+void unwind_frames();
+
+// Resets the run state for a newly loaded program.
+void reset_interpreter_for_load();
+
+// Raised by handlers of statements that are not available in this build.
+[[noreturn]] void statement_not_available(const char* statement);
+
+}  // namespace kor::interp

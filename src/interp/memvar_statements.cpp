@@ -1,0 +1,339 @@
+// Statements on memory variables: assignment, PUBLIC, PRIVATE, PARAMETERS,
+// array declaration, RELEASE, INC and DEC, CLEAR, DISPLAY MEMORY.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "db/work_areas.h"
+#include "interp/display.h"
+#include "interp/errors.h"
+#include "interp/interpreter.h"
+#include "interp/memvar_statements.h"
+#include "interp/program.h"
+#include "interp/set_options.h"
+#include "interp/value_stack.h"
+#include "interp/variables.h"
+#include "ui/console.h"
+
+namespace kor::interp {
+
+namespace {
+
+SymbolEntry& symbol_row(const Value& v) {
+  ProgramImage* p = g_program.get();
+  uint16_t index = static_cast<uint16_t>(v.i);
+  if (!p || index >= p->symbols.size() - 1) raise_error(44);
+  return p->symbols[index];
+}
+
+// Follows Pointer records to the variable they refer to.
+VariableRecord* follow_pointers(VariableRecord* rec) {
+  int guard = 0;
+  while (rec->kind == kPointer) {
+    if (!rec->target || rec->target == rec || ++guard > 64) raise_error(44);
+    rec = rec->target;
+  }
+  return rec;
+}
+
+// Resolves an assignment target; creates it when missing.
+VariableRecord* assignment_target(const Value& value) {
+  Value ref = pop_raw();
+  VariableRecord* rec = nullptr;
+  if (ref.kind == kNameRef) {
+    rec = resolve_name(ref.str);
+    if (!rec) rec = create_memory_variable(nullptr, -1, ref.str);
+  } else if (ref.kind == kSymbolRef) {
+    SymbolEntry& row = symbol_row(ref);
+    int index = static_cast<uint16_t>(ref.i);
+    rec = row.cached ? row.cached : resolve_symbol(row, index);
+    if (!rec) rec = create_memory_variable(&row, index, row.name);
+  } else {
+    raise_error(72);
+  }
+  rec = follow_pointers(rec);
+  if (rec->kind == kArray) {
+    if (value.kind == kPicture) raise_error(181);
+    rec = follow_pointers(take_array_element(rec));
+  }
+  return rec;
+}
+
+int assignment() {
+  Value value = pop_raw();
+  switch (value.kind) {
+    case kInteger: case kLogical: case kDate: case kNumeric: case kCharacter:
+    case kMemo: case kExpression: case kPicture:
+      break;
+    default:
+      raise_variable_error(nullptr, nullptr, 15, 76);
+  }
+  int targets = g_clauses.flag_word > 0 ? g_clauses.flag_word : 1;
+  for (int t = 0; t < targets; ++t) {
+    VariableRecord* rec = assignment_target(value);
+    assign_value(*rec, value);
+    if (value.kind == kNumeric && rec->area == kMemoryArea) {
+      int d = g_interp.decimals >= 0 ? g_interp.decimals : set_value(kSetDecimals);
+      rec->decimals = static_cast<uint8_t>(d);
+    }
+  }
+  return 0;
+}
+
+// PUBLIC and PRIVATE: a count, then that many symbol references.
+int declare_scope(bool is_public) {
+  int n = pop_integer();
+  for (int k = 0; k < n; ++k) {
+    Value ref = pop_raw();
+    if (ref.kind != kSymbolRef) raise_error(139);
+    SymbolEntry& row = symbol_row(ref);
+    int index = static_cast<uint16_t>(ref.i);
+    VariableRecord* rec = nullptr;
+    if (is_public) rec = g_memory.find(row.name);
+    if (!rec) rec = create_memory_variable(&row, index, row.name);
+    rec->owner = static_cast<int16_t>(index);
+    row.cached = rec;
+    Value v;
+    v.kind = kLogical;
+    v.i = std::strcmp(rec->name, "KORVAN") == 0 ? 1 : 0;
+    assign_value(*rec, v);
+    if (is_public) rec->flags |= kFlagPublic; else rec->flags &= ~kFlagPublic;
+  }
+  return 0;
+}
+
+int public_statement() { return declare_scope(true); }
+int private_statement() { return declare_scope(false); }
+
+// PARAMETERS, once per parameter: the formal, then the argument.
+int parameters_statement() {
+  Value formal = pop_raw();
+  if (formal.kind != kSymbolRef) raise_error(139);
+  Value arg = pop_raw();
+  SymbolEntry& row = symbol_row(formal);
+  int index = static_cast<uint16_t>(formal.i);
+  VariableRecord* target = nullptr;
+  if (arg.kind == kSymbolRef) {
+    SymbolEntry& arow = symbol_row(arg);
+    target = resolve_symbol(arow, static_cast<uint16_t>(arg.i));
+    if (!target) raise_variable_error(&arow, nullptr, 1, 2);
+  } else if (arg.kind == kPointer) {
+    target = arg.rec;
+  } else if (!(arg.kind >= kInteger && arg.kind <= kCharacter)) {
+    raise_variable_error(&row, nullptr, 20, 76);
+  }
+  VariableRecord* rec = create_memory_variable(&row, index, row.name);
+  if (target) {
+    rec->clear_value();
+    rec->kind = kPointer;
+    rec->target = target;
+  } else {
+    assign_value(*rec, arg);
+  }
+  rec->flags &= ~kFlagPublic;
+  return 0;
+}
+
+// Array declaration: the variable on top, then the column count (with a
+// non-zero flag word) and the row count.
+int array_declaration() {
+  Value ref = pop_raw();
+  VariableRecord* rec = nullptr;
+  if (ref.kind == kSymbolRef) {
+    SymbolEntry& row = symbol_row(ref);
+    rec = resolve_symbol(row, static_cast<uint16_t>(ref.i));
+  } else if (ref.kind == kNameRef) {
+    rec = resolve_name(ref.str);
+  } else if (ref.kind == kPointer) {
+    rec = ref.rec;
+  } else {
+    raise_error(101);
+  }
+  if (!rec) raise_error(101);
+  rec = follow_pointers(rec);
+  bool count_only = g_clauses.second_word != 0;
+  if (!count_only && rec->kind > 8 && rec->kind != kNoValue) raise_error(144);
+  int cols = 0;
+  if (g_clauses.flag_word != 0) cols = pop_integer();
+  int rows = pop_integer();
+  long count = cols ? long(rows) * cols : rows;
+  if (rows < 0 || cols < 0 || count > kMaxArrayElements) raise_error(130);
+  if (count_only) return 0;
+  if (rec->area != kMemoryArea) raise_error(166);
+  auto elements = std::unique_ptr<VariableRecord[]>(new (std::nothrow) VariableRecord[count ? count : 1]);
+  if (!elements) raise_error(9);
+  for (long k = 0; k < count; ++k) {
+    VariableRecord& e = elements[k];
+    std::memcpy(e.name, rec->name, sizeof e.name);
+    e.area = kMemoryArea;
+    e.balance = kArrayElementMark;
+    e.kind = kNoValue;
+    e.flags = 0x03;
+    e.in_use = true;
+  }
+  rec->clear_value();
+  rec->kind = kArray;
+  rec->width = static_cast<uint16_t>(rows);
+  rec->decimals = static_cast<uint8_t>(cols);
+  rec->v.i = cols ? 2 : 1;
+  rec->elements = std::move(elements);
+  return 0;
+}
+
+void reset_memory_if_empty() {
+  g_memory.trim_top();
+}
+
+int release_named() {
+  int n = pop_integer();
+  for (int k = 0; k < n; ++k) {
+    Value ref = pop_raw();
+    VariableRecord* rec = nullptr;
+    if (ref.kind == kSymbolRef) {
+      SymbolEntry& row = symbol_row(ref);
+      rec = resolve_symbol(row, static_cast<uint16_t>(ref.i));
+    } else if (ref.kind == kNameRef) {
+      rec = resolve_name(ref.str);
+    } else {
+      raise_error(72);
+    }
+    if (!rec) continue;
+    if (rec->balance == kArrayElementMark) raise_error(99);
+    if (rec->area == kMemoryArea) release_memory_variable(rec);
+  }
+  reset_memory_if_empty();
+  return 0;
+}
+
+int release_all() {
+  int mode = g_clauses.flag_word;
+  const char* pattern = nullptr;
+  char buf[64] = {};
+  if (mode != 1) {
+    std::strncpy(buf, pop_string(), sizeof buf - 1);
+    for (char* p = buf; *p; ++p) *p = static_cast<char>(std::toupper((unsigned char)*p));
+    pattern = buf;
+  }
+  int mark = g_program ? g_program->variable_mark : 0;
+  g_memory.release_above_mark(mark, mode, pattern, true);
+  return 0;
+}
+
+int step_variable(int delta) {
+  int n = g_clauses.flag_word > 0 ? g_clauses.flag_word : 1;
+  for (int k = 0; k < n; ++k) {
+    Value ref = pop_raw();
+    if (ref.kind != kSymbolRef) raise_error(44);
+    SymbolEntry& row = symbol_row(ref);
+    VariableRecord* rec = resolve_symbol(row, static_cast<uint16_t>(ref.i));
+    if (!rec) raise_variable_error(&row, nullptr, 1, 2);
+    rec = follow_pointers(rec);
+    if (rec->kind == kArray) rec = follow_pointers(take_array_element(rec));
+    switch (rec->kind) {
+      case kInteger: {
+        int32_t r = int32_t(rec->v.i) + delta;
+        if (r >= -32768 && r <= 32767) {
+          rec->v.i = static_cast<int16_t>(r);
+        } else {
+          // Past the 16-bit range the counter becomes Numeric.
+          rec->kind = kNumeric;
+          rec->width = 17;
+          rec->decimals = 0;
+          rec->v.num = r;
+        }
+        break;
+      }
+      case kDate:
+        rec->v.date += delta;
+        break;
+      case kNumeric:
+        if (rec->v.num > 2147483647.0) raise_error(179);
+        rec->v.num += delta;
+        break;
+      default:
+        raise_variable_error(&row, rec, 1, 1);
+    }
+    rec->flags |= kFlagChanged;
+  }
+  return 0;
+}
+
+int inc_statement() { return step_variable(1); }
+int dec_statement() { return step_variable(-1); }
+
+void clear_memory() {
+  g_memory.release_above_mark(0, 1, nullptr, true);
+}
+
+void clear_all() {
+  kor::ui::release_get_list();
+  kor::db::close_all_tables();
+  g_clauses.selected_area = 0;
+  clear_memory();
+}
+
+int clear_statement() {
+  switch (g_clauses.flag_word) {
+    case 0: kor::ui::release_get_list(); break;
+    case 1: kor::ui::clear_output_window(); break;
+    case 3: kor::ui::release_get_list(); kor::ui::clear_output_window(); break;
+    case 4: clear_memory(); break;
+    default: clear_all(); kor::ui::clear_output_window(); break;
+  }
+  return 0;
+}
+
+int clear_all_statement() {
+  clear_all();
+  return 0;
+}
+
+int display_memory() {
+  auto out = [](const char* s) { kor::ui::output_text(s, std::strlen(s)); };
+  out("\r\nVar     Field Name  Type            Width   Dec   Contents");
+  long strings = 0;
+  char line[256];
+  for (int i = 0; i < g_memory.count(); ++i) {
+    VariableRecord& r = g_memory.record(i);
+    if (!r.in_use || !r.name[0]) continue;
+    char contents[256] = {};
+    int width = r.width;
+    if (r.kind >= kInteger && r.kind <= kCharacter) {
+      if (width >= 200) {
+        std::strcpy(contents, "Too Big");
+      } else {
+        variable_value_text(r, contents, width < 199 ? (width > 0 ? width : 0) : 199);
+      }
+    }
+    contents[25] = '\0';
+    const char* kind = r.kind == kInteger ? "Numeric" : kind_name(r.kind);
+    int decimals = r.kind == kArray ? r.decimals : r.decimals;
+    std::snprintf(line, sizeof line, "\r\n%-6d  %-11s %-10s   %8d  %4d  %-25s", i + 1, r.name, kind, width,
+                  decimals, contents);
+    out(line);
+    if (r.kind == kCharacter) strings += width;
+  }
+  std::snprintf(line, sizeof line, "\nTotal of strings ......   -%ld-.\n", strings);
+  out(line);
+  out("\n\n");
+  return 0;
+}
+
+}  // namespace
+
+void register_memvar_statements() {
+  set_statement_handler(70, assignment);
+  set_statement_handler(73, release_all);
+  set_statement_handler(92, clear_statement);
+  set_statement_handler(94, dec_statement);
+  set_statement_handler(95, inc_statement);
+  set_statement_handler(118, release_named);
+  set_statement_handler(121, public_statement);
+  set_statement_handler(122, private_statement);
+  set_statement_handler(123, parameters_statement);
+  set_statement_handler(164, clear_all_statement);
+  set_statement_handler(170, array_declaration);
+  set_statement_handler(177, display_memory);
+}
+
+}  // namespace kor::interp

@@ -1,0 +1,119 @@
+// The program image: the compiled program file in memory, and its loader.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kor::interp {
+
+struct VariableRecord;
+
+// Program file layout.  All integers little-endian; offsets count from the
+// start of the image (always the start of the file).
+//
+// Header (32 bytes):
+//   off size field             meaning
+//   0   u16  magic             0xFC18 or 0xF830, loaded alike
+//   2   u16  -                 not read
+//   4   u16  symbol_count      entries of 10 bytes at symbol_offset
+//   6   u32  symbol_offset
+//   10  u32  pool_offset       constant pool: names, string literals, doubles
+//   14  u32  pool_end          last byte of the pool; DLL table starts here
+//   18  u32  code_size         bytes of code (low 16 bits used)
+//   22  i16  code_offset       sign-extended
+//   24  u32  procedure_offset  entries of 6 bytes
+//   28  u16  procedure_count
+//   30  u16  dll_count         entries of 8 bytes at pool_end
+//
+// Symbol entry (10 bytes): u16 pool offset of the name, u8 flags, u8 -,
+//   u16 work area (0xFFFF not fixed), u16 extra, u16 pool offset of an alias
+//   (0xFFFF none).
+// Procedure entry (6 bytes): u16 pool offset of the name (upper case), u16
+//   entry as a word index into the code (0 none), u16 kind of routine.
+// DLL declaration (8 bytes): u16 pool offset of the function name, u16 pool
+//   offset of the library name, u16 naming convention, u16 result kind.
+// The pool is pool_end - pool_offset + 1 bytes (low 16 bits); code items
+// refer to it by 16-bit byte offsets.
+inline constexpr uint16_t kMagicA = 0xFC18;
+inline constexpr uint16_t kMagicB = 0xF830;
+inline constexpr int kHeaderSize = 32;
+inline constexpr int kSymbolEntrySize = 10;
+inline constexpr int kProcedureEntrySize = 6;
+inline constexpr int kDllEntrySize = 8;
+
+struct SymbolEntry {
+  const char* name = nullptr;   // into the pool
+  uint8_t flags = 0;            // bit 7: area not fixed, re-cached at each resolution
+  uint16_t area = 0xFFFF;       // work-area slot, 0xFFFF unqualified
+  uint16_t extra = 0;
+  const char* alias = nullptr;  // into the pool, or null
+  VariableRecord* cached = nullptr;  // record the name resolved to
+};
+
+struct ProcedureEntry {
+  const char* name = nullptr;
+  uint16_t entry = 0;
+  uint16_t kind = 0;
+};
+
+struct DllDeclaration {
+  const char* function_name = nullptr;
+  const char* library_name = nullptr;
+  uint16_t naming = 0;
+  uint16_t result_kind = 0;
+};
+
+struct ProgramImage {
+  std::string file_name;            // as opened
+  std::vector<char> pool;           // pool bytes plus one NUL
+  std::vector<uint16_t> code;       // code words, zero padded
+  uint32_t code_size = 0;           // bytes, from the header
+  std::vector<SymbolEntry> symbols; // symbol_count + 1 rows, the last zeroed
+  std::vector<ProcedureEntry> procedures;
+  int variable_mark = 0;            // memory variables when loaded
+
+  const uint16_t* code_base() const { return code.data(); }
+  const uint16_t* code_end() const { return code.data() + code_size / 2; }
+  int symbol_count() const { return static_cast<int>(symbols.size()) - 1; }
+};
+
+// The current program and its DLL table.
+extern std::unique_ptr<ProgramImage> g_program;
+extern std::vector<DllDeclaration> g_dll_table;
+
+// Reads a program image from bytes (the loader's checks without any file);
+// returns the image or the error number of the failing step (78, 135, 43,
+// 109, 101, or 0 for a short code block).
+struct ReadResult {
+  std::unique_ptr<ProgramImage> image;
+  std::vector<DllDeclaration> dlls;
+  int error = 0;
+};
+ReadResult parse_image(const std::vector<uint8_t>& bytes, uint32_t start);
+
+// 0 on success, 79 on failure (no such file, or its image would not load).
+int load_program(const std::string& name, uint32_t start = 0);
+void unload_program();
+// Entry of the first routine called name with that kind (0 when none).
+uint16_t find_procedure(const char* name, uint16_t kind);
+// Pops the DO target name and finds a procedure or program file; returns the
+// entry, or 0 with the program file's name left in file name 1.
+uint16_t resolve_do_target(uint16_t kind);
+int run_program_file();
+void return_to_caller_file();
+
+// File frames: the state saved when a program runs another program file.
+struct FileFrame {
+  uint16_t return_position = 0;  // word index of the statement after the DO
+  int variable_mark = 0;
+  char caller_file[83] = {};
+};
+inline constexpr int kMaxFileFrames = 24;
+extern FileFrame g_file_frames[kMaxFileFrames];
+extern int g_file_depth;
+
+// Name of the current program for error messages (without extension).
+extern std::string g_program_name;
+
+}  // namespace kor::interp

@@ -1,0 +1,70 @@
+#include "interp/set_options.h"
+
+#include "interp/interpreter.h"
+#include "interp/value_stack.h"
+
+namespace kor::interp {
+
+SetOptionTable g_set;
+
+namespace {
+// Options bound to a setting variable.  Options without a variable either run
+// a special case (SET COLOR, SET DEVICE, SET PRINTER, ...) or do nothing.
+constexpr bool kHasVariable[kSetOptionCount] = {
+    1, 1, 1, 1, 1, 0, 1, 1, 1, 1,  // 0-9   (5 SET COLOR is special)
+    1, 0, 1, 1, 1, 1, 1, 1, 1, 1,  // 10-19 (11 standard colour is special)
+    1, 1, 1, 1, 0, 1, 1, 1, 0, 0,  // 20-29
+    1, 0, 1, 1, 0, 0, 0, 1, 1, 1,  // 30-39 (31, 34, 35 special)
+    0, 1, 1, 1, 0, 1, 1, 1, 0, 0,  // 40-49 (44, 48, 49 special)
+    1, 1, 1, 0, 1, 1, 1, 0, 0, 0,  // 50-59
+};
+}  // namespace
+
+void SetOptionTable::reset() {
+  for (int16_t& v : value) v = 0;
+  value[kSetConsole] = 1;
+  value[kSetDecimals] = 2;
+  value[kSetMemoWidth] = 50;
+  value[kSetMessageRow] = -2;
+  value[kSetBell] = 1;
+  value[kSetRememberPictures] = 1;
+  value[kSetSayColor] = 240;
+  value[kSetEnhancedColor] = 15;
+  value[kSetActiveGetColor] = 15;
+  value[kSetSavedEnhanced] = 15;
+  value[kSetCursor] = 1;
+  value[kSetDelimiterChars] = (':' << 8) | ':';
+}
+
+bool SetOptionTable::has_variable(int k) const { return k >= 0 && k < kSetOptionCount && kHasVariable[k]; }
+
+int set_option_statement() {
+  int k = pop_integer();
+  int16_t v = g_clauses.flag_word;
+  if (k < 0 || k >= kSetOptionCount) return 0;
+  if (g_set.has_variable(k)) {
+    g_set.value[k] = v;
+    return 0;
+  }
+  switch (k) {
+    case kSetColor:
+    case kSetStandardColor:
+    case kSetIntensity:
+      statement_not_available("SET COLOR");
+    case kSetDevicePrinter:
+      if (v) statement_not_available("SET DEVICE TO PRINTER");
+      return 0;
+    case kSetPrinter:
+      if (v) statement_not_available("SET PRINTER ON");
+      return 0;
+    case kSetGetFrame:
+    case kSetConsoleFont:
+    case kSetCursor:
+      g_set.value[k] = v;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace kor::interp

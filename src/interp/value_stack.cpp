@@ -1,0 +1,337 @@
+#include "interp/value_stack.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "interp/display.h"
+#include "interp/errors.h"
+#include "interp/interpreter.h"
+#include "interp/variables.h"
+
+namespace kor::interp {
+
+ValueStack g_stack;
+OperandSlots g_ops;
+int g_result_kind = -1;
+
+namespace {
+char g_temps[kStringTempCount][kStringTempSize];
+int g_next_temp = 0;
+Value g_argument_area[64];
+
+[[noreturn]] void stack_fault() { raise_error(44); }
+
+inline Value& take_top() {
+  if (g_stack.top <= 0) stack_fault();
+  return g_stack.slots[--g_stack.top];
+}
+
+inline Value& new_entry() {
+  if (g_stack.top >= kStackCapacity) stack_fault();
+  return g_stack.slots[g_stack.top++];
+}
+}  // namespace
+
+char* new_string_temp() {
+  char* t = g_temps[g_next_temp];
+  g_next_temp = (g_next_temp + 1) % kStringTempCount;
+  t[0] = '\0';
+  return t;
+}
+
+void reset_stack() { g_stack.top = 0; }
+
+void set_stack_depth(int depth) {
+  if (depth < 0 || depth > kStackCapacity) stack_fault();
+  g_stack.top = depth;
+}
+
+void push_value(const Value& v) { new_entry() = v; }
+
+void push_integer(int16_t v) {
+  Value& e = new_entry();
+  e.kind = kInteger;
+  e.num = 0;
+  e.i = v;
+  if (g_result_kind == -1) g_result_kind = kNumeric;
+}
+
+void push_logical(bool v) {
+  Value& e = new_entry();
+  e.kind = kLogical;
+  e.num = 0;
+  e.i = v ? 1 : 0;
+  g_result_kind = kLogical;
+}
+
+void push_date(int32_t v) {
+  Value& e = new_entry();
+  e.kind = kDate;
+  e.num = 0;
+  e.date = v;
+  g_result_kind = kDate;
+}
+
+void push_number(double v) {
+  Value& e = new_entry();
+  e.kind = kNumeric;
+  e.num = v;
+  if (g_result_kind == -1) g_result_kind = kNumeric;
+}
+
+void push_number_keep_kind(double v) {
+  Value& e = new_entry();
+  e.kind = kNumeric;
+  e.num = v;
+}
+
+void push_string(const char* s) {
+  Value& e = new_entry();
+  e.kind = kCharacter;
+  e.str = s;
+}
+
+void push_memo(const char* s) {
+  Value& e = new_entry();
+  e.kind = kMemo;
+  e.str = s;
+}
+
+void push_name_ref(const char* name) {
+  Value& e = new_entry();
+  e.kind = kNameRef;
+  e.str = name;
+}
+
+void push_symbol_ref(uint16_t symbol_index) {
+  Value& e = new_entry();
+  e.kind = kSymbolRef;
+  e.num = 0;
+  e.i = static_cast<int16_t>(symbol_index);
+}
+
+void push_pointer(VariableRecord* rec) {
+  Value& e = new_entry();
+  e.kind = kPointer;
+  e.rec = rec;
+}
+
+void push_expression(const uint16_t* block) {
+  Value& e = new_entry();
+  e.kind = kExpression;
+  e.block = block;
+}
+
+Value& stack_top() {
+  if (g_stack.top <= 0) stack_fault();
+  return g_stack.slots[g_stack.top - 1];
+}
+
+Value pop_raw() { return take_top(); }
+
+namespace {
+// Number from a popped entry into the right slots; error 3 for non-numbers.
+void number_of(const Value& v) {
+  switch (v.kind) {
+    case kInteger:
+      g_ops.right_int = v.i;
+      g_ops.right_double = v.i;
+      g_ops.last_number_kind = kInteger;
+      return;
+    case kNumeric:
+      g_ops.right_double = v.num;
+      g_ops.last_number_kind = kNumeric;
+      return;
+    case kCharacter:
+      if (v.str && classify_text(v.str) == kNumeric) {
+        g_ops.right_double = parse_number_text(v.str);
+        g_ops.last_number_kind = kNumeric;
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  raise_error(3);
+}
+
+int16_t truncate_to_integer(double x) {
+  if (!(x >= -32768.0 && x < 32768.0)) raise_error(179);
+  return static_cast<int16_t>(std::trunc(x));
+}
+}  // namespace
+
+double pop_number() {
+  Value v = take_top();
+  number_of(v);
+  return g_ops.right_double;
+}
+
+int16_t pop_integer() {
+  Value v = take_top();
+  number_of(v);
+  if (g_ops.last_number_kind == kNumeric) g_ops.right_int = truncate_to_integer(g_ops.right_double);
+  g_ops.last_number_kind = kInteger;
+  return g_ops.right_int;
+}
+
+void pop_two_numbers() {
+  Value r = take_top();
+  Value l = take_top();
+  number_of(l);
+  int lk = g_ops.last_number_kind;
+  int16_t li = g_ops.right_int;
+  double ld = g_ops.right_double;
+  number_of(r);
+  g_ops.left_int = li;
+  g_ops.left_double = ld;
+  if (lk != g_ops.last_number_kind) g_ops.last_number_kind = kNumeric;
+}
+
+void pop_two_integers() {
+  pop_two_numbers();
+  if (g_ops.last_number_kind == kNumeric) {
+    g_ops.right_int = truncate_to_integer(g_ops.right_double);
+    g_ops.left_int = truncate_to_integer(g_ops.left_double);
+  }
+  g_ops.last_number_kind = kInteger;
+}
+
+double pop_double() {
+  if (g_stack.top <= 0) return 0.0;
+  return g_stack.slots[--g_stack.top].num;
+}
+
+int32_t pop_date() {
+  Value v = take_top();
+  if (v.kind != kDate) raise_error(4);
+  g_ops.right_date = v.date;
+  return v.date;
+}
+
+void pop_two_dates() {
+  Value r = take_top();
+  Value l = take_top();
+  if (r.kind != kDate || l.kind != kDate) raise_error(4);
+  g_ops.right_date = r.date;
+  g_ops.left_date = l.date;
+}
+
+const char* pop_string() {
+  Value v = take_top();
+  if (v.kind != kCharacter && v.kind != kMemo) raise_error(111);
+  if (!v.str) raise_error(75);
+  g_ops.right_string = v.str;
+  return v.str;
+}
+
+void pop_two_strings() {
+  Value r = take_top();
+  Value l = take_top();
+  if ((r.kind != kCharacter && r.kind != kMemo) || (l.kind != kCharacter && l.kind != kMemo))
+    raise_error(111);
+  if (!r.str || !l.str) raise_error(75);
+  g_ops.right_string = r.str;
+  g_ops.left_string = l.str;
+}
+
+bool pop_logical() {
+  Value v = take_top();
+  if (v.kind != kLogical) raise_error(5);
+  g_ops.right_int = v.i;
+  return v.i != 0;
+}
+
+const char* pop_as_text() {
+  Value v = take_top();
+  char* out = g_ops.text;
+  switch (v.kind) {
+    case kEmptySlot: {
+      // The pointer held by the current entry of the expression list.
+      out[0] = '\0';
+      g_clauses.kind_word = kEmptySlot;
+      return out;
+    }
+    case kInteger:
+      std::snprintf(out, sizeof g_ops.text, "%17d", v.i);
+      break;
+    case kLogical:
+      std::strcpy(out, v.i ? ".T." : ".F.");
+      break;
+    case kDate:
+      format_date_text(out, v.date);
+      break;
+    case kNumeric:
+      format_number_for_display(out, v.num);
+      break;
+    case kCharacter:
+    case kMemo:
+      if (!v.str) raise_error(75);
+      std::strncpy(out, v.str, kMaxText);
+      out[kMaxText] = '\0';
+      break;
+    default:
+      raise_variable_error(nullptr, nullptr, 23, 76);
+  }
+  g_clauses.kind_word = static_cast<int16_t>(v.kind);
+  return out;
+}
+
+const Value* pop_values(int n) {
+  if (n < 0 || n > 64 || n > g_stack.top) stack_fault();
+  int base = g_stack.top - n;
+  for (int k = 0; k < n; ++k) {
+    const Value& v = g_stack.slots[base + k];
+    if (v.kind < kSymbolRef || v.kind > kPicture) {
+      char msg[40];
+      std::snprintf(msg, sizeof msg, "\nGetop error %d.", v.kind);
+      show_console_text(msg);
+      raise_error(44);
+    }
+    g_argument_area[k] = v;
+  }
+  g_stack.top = base;
+  return g_argument_area;
+}
+
+int classify_text(const char* text) {
+  size_t n = std::strlen(text);
+  if (n == 1 && std::strchr("YNTFyntf", text[0])) return kLogical;
+  if (n >= 8 && n <= 10 && is_valid_date_text(text)) return kDate;
+  for (size_t k = 0; k < n; ++k)
+    if (std::isalpha(static_cast<unsigned char>(text[k]))) return kCharacter;
+  return kNumeric;
+}
+
+const char* value_to_text(const Value& v) {
+  char* out = new_string_temp();
+  switch (v.kind) {
+    case kInteger:
+      std::snprintf(out, kStringTempSize, "%d", v.i);
+      break;
+    case kLogical:
+      std::strcpy(out, v.i ? ".T." : ".F.");
+      break;
+    case kDate:
+      format_date_text(out, v.date);
+      break;
+    case kNumeric:
+      format_number_for_display(out, v.num);
+      break;
+    case kCharacter:
+    case kMemo:
+      if (!v.str) raise_error(75);
+      std::strncpy(out, v.str, kMaxText);
+      out[kMaxText] = '\0';
+      break;
+    case kSymbolRef:
+      return out;
+    default:
+      raise_error(75);
+  }
+  return out;
+}
+
+}  // namespace kor::interp

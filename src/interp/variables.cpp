@@ -1,0 +1,422 @@
+#include "interp/variables.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "db/work_areas.h"
+#include "interp/display.h"
+#include "interp/errors.h"
+#include "interp/interpreter.h"
+#include "interp/operators.h"
+#include "interp/program.h"
+#include "interp/set_options.h"
+#include "interp/value_stack.h"
+
+namespace kor::interp {
+
+MemoryArea g_memory;
+
+void VariableRecord::clear_value() {
+  v.num = 0;
+  text.clear();
+  block.clear();
+  elements.reset();
+  target = nullptr;
+}
+
+namespace {
+
+// Copies a name: at most 10 characters, upper case.
+void copy_name(char* dst, const char* src) {
+  int n = 0;
+  for (; src && src[n] && n < 10; ++n) dst[n] = static_cast<char>(std::toupper((unsigned char)src[n]));
+  dst[n] = '\0';
+}
+
+// Number of in-use records below an old mark, its value after squeezing.
+int squeezed_mark(const std::vector<VariableRecord>& recs, int mark) {
+  int kept = 0;
+  for (int i = 0; i < mark && i < static_cast<int>(recs.size()); ++i)
+    if (recs[i].in_use) ++kept;
+  return kept;
+}
+
+}  // namespace
+
+void MemoryArea::reset(int capacity) {
+  records_.clear();
+  records_.resize(capacity);
+  count_ = 0;
+  index_.clear();
+  forget_cached_record(nullptr);
+}
+
+VariableRecord* MemoryArea::find(const char* name) {
+  auto it = index_.find(name);
+  if (it == index_.end() || it->second.empty()) return nullptr;
+  return &records_[it->second.back()];
+}
+
+void MemoryArea::index_insert(int i) {
+  std::vector<int>& v = index_[records_[i].name];
+  // Records are created at the top, so indexes stay ascending.
+  auto pos = v.end();
+  while (pos != v.begin() && *(pos - 1) > i) --pos;
+  v.insert(pos, i);
+}
+
+void MemoryArea::index_remove(int i) {
+  auto it = index_.find(records_[i].name);
+  if (it == index_.end()) return;
+  std::vector<int>& v = it->second;
+  for (auto p = v.end(); p != v.begin();) {
+    --p;
+    if (*p == i) {
+      v.erase(p);
+      break;
+    }
+  }
+  if (v.empty()) index_.erase(it);
+}
+
+void MemoryArea::squeeze() {
+  // Marks kept by the frames and the program move with the records.
+  for (int f = 0; f < g_frame_depth; ++f)
+    g_frames[f].variable_mark = squeezed_mark(records_, g_frames[f].variable_mark);
+  for (int f = 0; f < g_file_depth; ++f)
+    g_file_frames[f].variable_mark = squeezed_mark(records_, g_file_frames[f].variable_mark);
+  if (g_program) g_program->variable_mark = squeezed_mark(records_, g_program->variable_mark);
+  std::vector<int> new_index(count_, -1);
+  int to = 0;
+  for (int from = 0; from < count_; ++from) {
+    if (!records_[from].in_use) continue;
+    new_index[from] = to;
+    if (to != from) records_[to] = std::move(records_[from]);
+    ++to;
+  }
+  for (int i = to; i < count_; ++i) records_[i] = VariableRecord{};
+  // Pointers into the area follow their records.
+  VariableRecord* base = records_.data();
+  for (int i = 0; i < to; ++i) {
+    VariableRecord& r = records_[i];
+    if (r.kind == kPointer && owns(r.target)) {
+      int old = static_cast<int>(r.target - base);
+      r.target = old < count_ && new_index[old] >= 0 ? &records_[new_index[old]] : nullptr;
+    }
+  }
+  count_ = to;
+  index_.clear();
+  for (int i = 0; i < count_; ++i) index_insert(i);
+  forget_cached_record(nullptr);
+}
+
+VariableRecord* MemoryArea::create(const char* name, int16_t owner) {
+  if (count_ >= capacity()) {
+    bool holes = false;
+    for (int i = 0; i < count_ && !holes; ++i) holes = !records_[i].in_use;
+    if (!holes) raise_error(114);
+    squeeze();
+  }
+  VariableRecord& r = records_[count_++];
+  r = VariableRecord{};
+  copy_name(r.name, name);
+  r.flags = 0x03;
+  r.kind = kNoValue;
+  r.area = kMemoryArea;
+  r.owner = owner;
+  r.in_use = true;
+  index_insert(count_ - 1);
+  return &r;
+}
+
+void MemoryArea::release(VariableRecord* rec) {
+  if (!owns(rec) || !rec->in_use) return;
+  forget_cached_record(rec);
+  index_remove(index_of(rec));
+  rec->clear_value();
+  rec->in_use = false;
+  rec->kind = kNoValue;
+}
+
+void MemoryArea::trim_top() {
+  while (count_ > 0 && !records_[count_ - 1].in_use) {
+    records_[count_ - 1] = VariableRecord{};
+    --count_;
+  }
+  if (count_ == 0) index_.clear();
+}
+
+void MemoryArea::release_above_mark(int mark, int mode, const char* pattern, bool include_public) {
+  if (mark < 0) mark = 0;
+  int highest_kept = -1;
+  for (int i = count_ - 1; i >= mark; --i) {
+    VariableRecord& r = records_[i];
+    if (!r.in_use) continue;
+    bool selected = true;
+    if (mode == 2) selected = wildcard_match(r.name, pattern ? pattern : "");
+    if (mode == 3) selected = !wildcard_match(r.name, pattern ? pattern : "");
+    if (selected && !((r.flags & kFlagPublic) && !include_public)) {
+      release(&r);
+      continue;
+    }
+    if (selected) forget_cached_record(&r);
+    if (highest_kept < 0) highest_kept = i;
+  }
+  int new_count = highest_kept >= 0 ? highest_kept + 1 : mark;
+  if (new_count < count_) {
+    for (int i = new_count; i < count_; ++i) records_[i] = VariableRecord{};
+    count_ = new_count;
+  }
+  trim_top();
+}
+
+void forget_cached_record(const VariableRecord* rec) {
+  ProgramImage* p = g_program.get();
+  if (!p) return;
+  if (!rec) {
+    for (SymbolEntry& row : p->symbols) row.cached = nullptr;
+    return;
+  }
+  if (rec->owner >= 0 && rec->owner < static_cast<int>(p->symbols.size())) {
+    SymbolEntry& row = p->symbols[rec->owner];
+    if (row.cached == rec) row.cached = nullptr;
+  }
+}
+
+VariableRecord* resolve_symbol(SymbolEntry& row, int symbol_index) {
+  const char* name = row.name;
+  if (!name) return nullptr;
+  bool qualified = row.alias != nullptr || !(row.flags & 0x80);
+  VariableRecord* rec = nullptr;
+  if (qualified) {
+    int slot = row.area == 0xFFFF ? -1 : row.area;
+    if (slot == -1 && row.alias) {
+      slot = kor::db::area_of_name(row.alias);
+      if (slot < 0) return nullptr;
+      row.area = static_cast<uint16_t>(slot);
+    }
+    if (slot < 0 || slot > 26) return nullptr;
+    rec = slot == kMemoryArea ? g_memory.find(name) : kor::db::find_field(slot, name);
+  } else {
+    rec = kor::db::find_field(g_clauses.target_area, name);
+    if (rec) {
+      row.area = static_cast<uint16_t>(g_clauses.target_area);
+    } else {
+      rec = g_memory.find(name);
+      if (rec) row.area = kMemoryArea;
+    }
+  }
+  if (!rec) return nullptr;
+  if (rec->owner == -1) rec->owner = static_cast<int16_t>(symbol_index);
+  if (rec->owner == symbol_index) row.cached = rec;
+  return rec;
+}
+
+VariableRecord* resolve_name(const char* text) {
+  char buf[11];
+  int n = 0;
+  for (; text[n] && n < 10; ++n) buf[n] = text[n];
+  buf[n] = '\0';
+  if (n >= 3 && buf[1] == '-' && buf[2] == '>') {
+    int slot = buf[0] - 'A';
+    char name[11];
+    copy_name(name, buf + 3);
+    if (slot < 0 || slot > 25) return nullptr;
+    return slot == kMemoryArea ? g_memory.find(name) : kor::db::find_field(slot, name);
+  }
+  char name[11];
+  copy_name(name, buf);
+  VariableRecord* rec = kor::db::find_field(g_clauses.target_area, name);
+  return rec ? rec : g_memory.find(name);
+}
+
+VariableRecord* create_memory_variable(SymbolEntry* row, int symbol_index, const char* name) {
+  if (row) {
+    bool qualified = row->alias != nullptr || !(row->flags & 0x80);
+    if (qualified) {
+      int slot = row->area;
+      if (row->alias && slot == 0xFFFF) slot = kor::db::area_of_name(row->alias);
+      if (slot != kMemoryArea) raise_error(166);
+    }
+    row->area = kMemoryArea;
+  }
+  VariableRecord* rec = g_memory.create(name, static_cast<int16_t>(symbol_index));
+  if (row) row->cached = rec;
+  return rec;
+}
+
+void release_memory_variable(VariableRecord* rec) { g_memory.release(rec); }
+
+VariableRecord* take_array_element(VariableRecord* array) {
+  int rows = array->width;
+  int cols = array->decimals;
+  int index;
+  if (cols) {
+    int c = pop_integer();
+    int r = pop_integer();
+    if (c < 1 || c > cols || r < 1 || r > rows) raise_variable_error(nullptr, array, 11, 131);
+    index = (r - 1) * cols + (c - 1);
+  } else {
+    int r = pop_integer();
+    if (r < 1 || r > rows) raise_variable_error(nullptr, array, 11, 131);
+    index = r - 1;
+  }
+  if (!array->elements) raise_error(131);
+  return &array->elements[index];
+}
+
+void push_record_value(VariableRecord* rec, const SymbolEntry* row, int) {
+  if (rec->kind == kArray) rec = take_array_element(rec);
+  int guard = 0;
+  while (rec->kind == kPointer) {
+    if (!rec->target || ++guard > 64) raise_error(44);
+    rec = rec->target;
+    if (rec->kind == kArray) rec = take_array_element(rec);
+  }
+  InterpreterState& st = g_interp;
+  switch (rec->kind) {
+    case kInteger:
+      push_integer(rec->v.i);
+      return;
+    case kLogical:
+      push_logical(rec->v.i != 0);
+      return;
+    case kDate:
+      push_date(rec->v.date);
+      return;
+    case kNumeric:
+      if (rec->width > st.width) st.width = rec->width;
+      if (rec->decimals > st.decimals) st.decimals = rec->decimals;
+      push_number(rec->v.num);
+      return;
+    case kCharacter: {
+      char* t = new_string_temp();
+      size_t n = rec->text.size();
+      if (n > kMaxText) n = kMaxText;
+      std::memcpy(t, rec->text.data(), n);
+      t[n] = '\0';
+      push_string(t);
+      return;
+    }
+    case kExpression:
+      if (rec->block.empty()) raise_error(44);
+      evaluate_expression(rec->block.data(), false);
+      return;
+    case kMemo: {
+      char* t = new_string_temp();
+      std::strncpy(t, rec->text.c_str(), kMaxText);
+      t[kMaxText] = '\0';
+      push_memo(t);
+      return;
+    }
+    case kPicture: {
+      Value v;
+      v.kind = kPicture;
+      v.picture = rec->memo;
+      push_value(v);
+      return;
+    }
+    default:
+      raise_variable_error(row, rec, rec->kind <= 16 ? 3 : 4, 76);
+  }
+}
+
+namespace {
+
+// Retypes a memory variable for a value of another kind.
+void retype(VariableRecord& rec, int kind) {
+  rec.clear_value();
+  rec.kind = static_cast<uint8_t>(kind);
+  switch (kind) {
+    case kInteger: rec.width = 17; rec.decimals = 0; break;
+    case kNumeric: rec.width = 17; rec.decimals = static_cast<uint8_t>(set_value(kSetDecimals)); break;
+    case kLogical: rec.width = 1; rec.decimals = 0; break;
+    case kDate: rec.width = 8; rec.decimals = 0; break;
+    default: rec.width = 0; rec.decimals = 0; break;
+  }
+}
+
+}  // namespace
+
+int assign_value(VariableRecord& rec, const Value& value) {
+  if (rec.area != kMemoryArea) return 99;  // table fields arrive with the table layer
+  int kind = value.kind == kMemo ? kCharacter : value.kind;
+  if (rec.kind != kind) retype(rec, kind);
+  switch (kind) {
+    case kInteger:
+    case kLogical:
+      rec.v.num = 0;
+      rec.v.i = value.i;
+      break;
+    case kDate:
+      rec.v.num = 0;
+      rec.v.date = value.date;
+      break;
+    case kNumeric:
+      rec.v.num = value.num;
+      break;
+    case kCharacter: {
+      size_t n = value.str ? std::strlen(value.str) : 0;
+      if (n > 2045) n = 2045;
+      rec.text.assign(value.str ? value.str : "", n);
+      rec.width = static_cast<uint16_t>(n);
+      break;
+    }
+    case kExpression: {
+      const uint16_t* b = value.block;
+      rec.block.assign(b, b + b[1] + 1);
+      rec.width = static_cast<uint16_t>(b[1] * 2);
+      break;
+    }
+    case kPicture:
+      rec.memo = value.picture;
+      break;
+    default:
+      return 99;
+  }
+  rec.flags |= kFlagChanged;
+  return 0;
+}
+
+void variable_value_text(const VariableRecord& rec, char* out, int len) {
+  out[0] = '\0';
+  auto put = [&](const char* s) {
+    std::strncpy(out, s, len);
+    out[len] = '\0';
+  };
+  switch (rec.kind) {
+    case kInteger:
+      format_number(out, rec.v.i, rec.width, 0);
+      break;
+    case kNumeric:
+      format_number(out, rec.v.num, rec.width, rec.decimals);
+      break;
+    case kLogical:
+      put(rec.v.i ? "T" : "F");
+      break;
+    case kDate: {
+      char t[32];
+      format_date_text(t, rec.v.date);
+      put(t);
+      break;
+    }
+    case kCharacter:
+      put(rec.text.c_str());
+      break;
+    case kExpression:
+      if (!rec.block.empty()) put(evaluate_to_text(rec.block.data()));
+      break;
+    case kMemo:
+      put(rec.area != kMemoryArea && !rec.memo ? "note" : "NOTE");
+      break;
+    case kPicture:
+      put(rec.area != kMemoryArea && !rec.memo ? "pict" : "PICT");
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace kor::interp

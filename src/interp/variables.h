@@ -1,0 +1,99 @@
+// Variable records and the memory-variable area.
+//
+// The same record describes table fields, memory variables and array
+// elements.  Its first 44 bytes are also a variable row of the memory file
+// (see memory_file.cpp), where the layout is written out field by field.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "interp/value.h"
+
+namespace kor::interp {
+
+struct SymbolEntry;
+
+inline constexpr uint8_t kFlagChanged = 0x02;
+inline constexpr uint8_t kFlagPublic = 0x04;
+inline constexpr uint8_t kArrayElementMark = '3';
+inline constexpr int kMemoryArea = 12;
+inline constexpr int kMaxArrayElements = 1291;
+
+struct VariableRecord {
+  char name[11] = {};       // NUL-terminated, at most 10 characters, upper case
+  uint8_t kind = kNoValue;  // 5..13, 16; 255 no value yet
+  uint16_t width = 0;       // 17 numbers, 1 Logical, 8 Date, text length; Array rows
+  uint8_t decimals = 0;     // Numeric decimals; Array columns (0 = one dimension)
+  uint8_t flags = 0;        // kFlagPublic, kFlagChanged
+  uint8_t balance = 0;      // kArrayElementMark for array elements
+  uint8_t area = kMemoryArea;  // work-area slot
+  int16_t owner = -1;       // owning symbol index, -1 none
+  bool in_use = false;      // false for a released hole
+  union {
+    int16_t i;
+    int32_t date;
+    double num;
+  } v{};
+  std::string text;                 // Character text
+  std::vector<uint16_t> block;      // Expression: word 10, length, items, 0xFFFE
+  std::unique_ptr<VariableRecord[]> elements;  // Array elements
+  VariableRecord* target = nullptr;  // Pointer
+  char* field_place = nullptr;       // table fields: place in the record buffer
+  void* memo = nullptr;              // loaded memo text or picture
+
+  int element_count() const { return decimals ? width * decimals : width; }
+  void clear_value();
+};
+
+// The memory-variable area (work area 13): a stack of MEMVAR records with
+// released holes, and a name index returning the newest record of a name.
+class MemoryArea {
+ public:
+  void reset(int capacity);
+  int capacity() const { return static_cast<int>(records_.size()); }
+  int count() const { return count_; }
+  VariableRecord& record(int i) { return records_[i]; }
+  // Newest record in use with that name (upper case, at most 10 chars).
+  VariableRecord* find(const char* name);
+  // A new record at the top; squeezes holes when full (error 114 if none).
+  VariableRecord* create(const char* name, int16_t owner);
+  void release(VariableRecord* rec);
+  // Releases records above mark (mode 2 LIKE, 3 EXCEPT the pattern).
+  void release_above_mark(int mark, int mode, const char* pattern, bool include_public);
+  void trim_top();
+  int index_of(const VariableRecord* rec) const { return static_cast<int>(rec - records_.data()); }
+  bool owns(const VariableRecord* rec) const {
+    return rec >= records_.data() && rec < records_.data() + records_.size();
+  }
+
+ private:
+  void squeeze();
+  void index_insert(int i);
+  void index_remove(int i);
+  std::vector<VariableRecord> records_;
+  int count_ = 0;
+  std::unordered_map<std::string, std::vector<int>> index_;
+};
+extern MemoryArea g_memory;
+
+// Resolution of program symbols and names.
+VariableRecord* resolve_symbol(SymbolEntry& row, int symbol_index);
+VariableRecord* resolve_name(const char* text);  // the item-2 form, "A->NAME" included
+VariableRecord* create_memory_variable(SymbolEntry* row, int symbol_index, const char* name);
+void release_memory_variable(VariableRecord* rec);
+// Clears every symbol cache that points at rec (or all when rec is null).
+void forget_cached_record(const VariableRecord* rec);
+
+// Stores a value into a record; 0, or 74/99 for a table field mismatch.
+int assign_value(VariableRecord& rec, const Value& value);
+// Display text of a variable's value, cut to len characters.
+void variable_value_text(const VariableRecord& rec, char* out, int len);
+// Pushes the value of a record (the reading rules of the variable items).
+void push_record_value(VariableRecord* rec, const SymbolEntry* row, int place);
+// Takes an array element by the subscripts on the stack (error 131).
+VariableRecord* take_array_element(VariableRecord* array);
+
+}  // namespace kor::interp
