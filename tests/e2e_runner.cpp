@@ -11,6 +11,10 @@
 //   --- compile-error      korc must fail with a message containing this line
 //   --- expect-file NAME   a file the program must leave, exactly
 //   --- expect-hex NAME    the same, written as hexadecimal bytes
+//   --- expect-text NAME   the same, with CR LF read as LF and trailing line
+//                          ends ignored on both sides
+//   --- own-runtime        korrun is copied into the case's directory and run
+//                          from there, away from the build tree's ERR.DAT
 //
 // A section runs to the next line starting with "---" or "===".
 #include <gtest/gtest.h>
@@ -33,10 +37,19 @@ struct Case {
   std::string name;
   std::vector<std::pair<std::string, std::string>> files;
   std::string keys, args, screen, stderr_lines, compile_error;
-  bool has_screen = false, has_compile_error = false;
+  bool has_screen = false, has_compile_error = false, own_runtime = false;
   int status = 0;
   std::vector<std::pair<std::string, std::string>> expect_files;
+  std::vector<std::pair<std::string, std::string>> expect_texts;
 };
+
+std::string normalised_text(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != '\r') out += c;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -73,6 +86,8 @@ std::vector<Case> parse_cases(const fs::path& file) {
     else if (section == "status") current->status = std::stoi(body);
     else if (section == "compile-error") { current->compile_error = trim_eol(body); current->has_compile_error = true; }
     else if (section == "expect-file") current->expect_files.emplace_back(arg, body);
+    else if (section == "own-runtime") current->own_runtime = true;
+    else if (section == "expect-text") current->expect_texts.emplace_back(arg, body);
     else if (section == "expect-hex") current->expect_files.emplace_back(arg, from_hex(body));
     section.clear();
     body.clear();
@@ -90,7 +105,8 @@ std::vector<Case> parse_cases(const fs::path& file) {
       flush();
       std::istringstream words(line.substr(3));
       words >> section >> arg;
-      if (section != "file" && section != "expect-file" && section != "expect-hex") arg.clear();
+      if (section != "file" && section != "expect-file" && section != "expect-hex" && section != "expect-text")
+        arg.clear();
       continue;
     }
     if (!section.empty()) body += line + "\n";
@@ -147,7 +163,12 @@ void run_case(const Case& c, const fs::path& dir) {
     ASSERT_EQ(rc, 0) << "korc " << name << ": " << err;
   }
   std::string program = first_prg.substr(0, first_prg.size() - 4) + ".kvp";
-  std::string cmd = "cd " + quote(dir.string()) + " && " + quote(bin + "/korrun") + " --headless --keys " +
+  std::string runtime = bin + "/korrun";
+  if (c.own_runtime) {
+    fs::copy_file(runtime, dir / "korrun", fs::copy_options::overwrite_existing);
+    runtime = (dir / "korrun").string();
+  }
+  std::string cmd = "cd " + quote(dir.string()) + " && " + quote(runtime) + " --headless --keys " +
                     quote(c.keys) + " --screen screen.out " + c.args + " " + quote(program) +
                     " > stdout.out 2> stderr.out";
   int rc = run(cmd);
@@ -164,6 +185,11 @@ void run_case(const Case& c, const fs::path& dir) {
     fs::path p = dir / name;
     ASSERT_TRUE(fs::exists(p)) << name << " was not written";
     EXPECT_EQ(read_file(p), body) << "contents of " << name;
+  }
+  for (const auto& [name, body] : c.expect_texts) {
+    fs::path p = dir / name;
+    ASSERT_TRUE(fs::exists(p)) << name << " was not written";
+    EXPECT_EQ(normalised_text(read_file(p)), normalised_text(body)) << "text of " << name;
   }
 }
 

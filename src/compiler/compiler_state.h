@@ -95,6 +95,7 @@ class Compiler {
   void compile_line(const SourceLine& line);
   void statement(const Token& first);
   void assignment(const Token& name);
+  char consumed_bracket(const Token& t) const;
   void st_output(bool new_line);
   void st_at();
   void st_if();

@@ -350,7 +350,7 @@ void Compiler::compile_function(int id) {
 void Compiler::compile_name(const Token& t) {
   std::string name = t.text;
   if (t.subscript_consumed) {
-    compile_subscripts(']');
+    compile_subscripts(consumed_bracket(t) == '(' ? ')' : ']');
     emit(item::kSymbol);
     emit(symbol_of(name));
     return;
@@ -417,8 +417,10 @@ void Compiler::expr_primary() {
       return;
     case TokenClass::Command:
       if (t.value == 35) {  // @name: a reference to the variable
+        tok_.set_mode(kor::expr::KeywordMode::Functions);  // "@" switched it to clauses
         const Token& n = next();
-        if (n.kind != TokenClass::Name) fail("Variable name expected after @");
+        if (n.kind != TokenClass::Name && n.kind != TokenClass::Clause && n.kind != TokenClass::Function)
+          fail("Variable name expected after @");
         emit(item::kRef);
         emit(symbol_of(n.text));
         return;

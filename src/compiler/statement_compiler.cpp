@@ -109,7 +109,8 @@ void Compiler::expect_char(int ch, const char* what) {
 }
 
 std::string Compiler::rest_of_line() {
-  size_t p = tok_.peek_position();
+  // From the start of the next token (which may have been looked at already).
+  size_t p = peek().start;
   std::string_view s = tok_.source();
   std::string r(p < s.size() ? s.substr(p) : std::string_view());
   while (!r.empty() && r.front() == ' ') r.erase(0, 1);
@@ -127,7 +128,8 @@ std::string Compiler::file_name_operand() {
     next();
     return t.text;
   }
-  size_t p = tok_.peek_position();
+  if (t.kind == TokenClass::EndOfText) fail("File name expected");
+  size_t p = t.start;
   std::string_view s = tok_.source();
   while (p < s.size() && s[p] == ' ') ++p;
   size_t e = p;
@@ -149,7 +151,9 @@ std::vector<uint8_t> Compiler::run() {
     t.set_source(l.text);
     t.set_mode(kor::expr::KeywordMode::Commands);
     const Token& first = t.next_token();
-    if (first.kind != TokenClass::Command || (first.value != 85 && first.text.rfind("DIME", 0) != 0)) continue;
+    bool declare = first.kind == TokenClass::Command && first.value == 85;
+    bool dimension = first.kind == TokenClass::Name && is_word(first, "DIMENSION");
+    if (!declare && !dimension) continue;
     std::string rest = l.text.substr(std::min(l.text.size(), first.text.size()));
     size_t i = 0;
     while (i < rest.size()) {
@@ -217,6 +221,9 @@ void Compiler::compile_line(const SourceLine& line) {
   tok_.set_mode(kor::expr::KeywordMode::Commands);
   Token first = next();
   if (first.kind == TokenClass::EndOfText) return;
+  // The rest of the line is read with the function keywords: clause words
+  // such as TO and WITH then come as names and are compared by their text.
+  tok_.set_mode(kor::expr::KeywordMode::Functions);
   statement(first);
   if (!at_end()) {
     const Token& t = peek();
@@ -247,6 +254,10 @@ void Compiler::statement(const Token& first) {
       assignment(first);
       return;
     }
+  }
+  if (first.kind == TokenClass::Name && is_word(first, "DIMENSION")) {
+    st_declare();
+    return;
   }
   if (first.kind == TokenClass::Name) {
     // name(i) = expression where name is an array.
@@ -307,20 +318,24 @@ void Compiler::statement(const Token& first) {
     default:
       break;
   }
-  if (w.rfind("DIME", 0) == 0) {
-    st_declare();
-    return;
-  }
   fail("Statement not supported by this compiler: " + w);
 }
 
 // --- assignment and output -----------------------------------------------
 
+// The bracket the tokenizer took with a name: "[" or "(".
+char Compiler::consumed_bracket(const Token& t) const {
+  std::string_view s = tok_.source();
+  size_t p = t.start + t.text.size();
+  while (p < s.size() && s[p] == ' ') ++p;
+  return p < s.size() ? s[p] : '[';
+}
+
 void Compiler::assignment(const Token& name) {
   begin_record();
   std::string n = name.text;
   if (name.subscript_consumed) {
-    compile_subscripts(name.text.empty() ? ']' : (peek().kind == TokenClass::Other ? ']' : ']'));
+    compile_subscripts(consumed_bracket(name) == '(' ? ')' : ']');
   } else if (arrays_.count(n) && accept_char('(')) {
     compile_subscripts(')');
   }
@@ -346,7 +361,7 @@ void Compiler::st_store() {
     if (t.kind != TokenClass::Name && t.kind != TokenClass::Command && t.kind != TokenClass::Function)
       fail("Variable name expected");
     std::string n = t.text;
-    if (t.subscript_consumed) compile_subscripts(']');
+    if (t.subscript_consumed) compile_subscripts(consumed_bracket(t) == '(' ? ')' : ']');
     emit(item::kRef);
     emit(symbol_of(n));
     ++targets;
@@ -518,7 +533,6 @@ void Compiler::st_do() {
     name_code.assign(b_.code().begin() + args_start, b_.code().end());
     b_.code().resize(args_start);
   }
-  tok_.set_mode(kor::expr::KeywordMode::Clauses);
   if (accept_word("WITH")) {
     do {
       const Token& a = peek();

@@ -14,6 +14,18 @@ void register_trap_functions() {
     set_function_body(id, trap);
 }
 
-void register_function_families() { register_trap_functions(); }
+// The bodies of each family, in their own files.
+void register_string_functions();
+void register_number_functions();
+void register_date_functions();
+void register_misc_functions();
+
+void register_function_families() {
+  register_trap_functions();
+  register_string_functions();
+  register_number_functions();
+  register_date_functions();
+  register_misc_functions();
+}
 
 }  // namespace kor::expr

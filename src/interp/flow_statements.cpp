@@ -195,10 +195,12 @@ int erase_statement() {
 int run_statement() {
   const char* text = pop_as_text();
   std::string line = g_clauses.flag_word ? std::string(g_clauses.file_name_1) + " " + text : text;
-  for (char& ch : line) ch = static_cast<char>(std::toupper((unsigned char)ch));
+  // DOS ignored the case of a command line; the host shell does not, so the
+  // line is started as written and only shown in upper case.
   int result = kor::win::start_program(line);
   if (result < 32) {
     std::string shown = line;
+    for (char& ch : shown) ch = static_cast<char>(std::toupper((unsigned char)ch));
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
     char msg[400];
     std::snprintf(msg, sizeof msg, "Could not run '%s', error %d", shown.c_str(), result);

@@ -21,6 +21,7 @@ ClauseRegisters g_clauses;
 ProcedureFrame g_frames[kMaxProcedureFrames];
 int g_frame_depth = 0;
 StatementHandler g_statement_table[kStatementCount];
+int64_t g_statement_budget = -1;
 
 void set_statement_handler(int opcode, StatementHandler h) {
   g_statement_table[opcode - kFirstOpcode] = h;
@@ -110,6 +111,7 @@ void run_statements() {
     uint16_t length = rec[0];
     if (length == 2 && rec[1] == kEndProgram) return;
     if (length < 2 || rec + length > st.limit) raise_error(44);
+    if (g_statement_budget >= 0 && g_statement_budget-- == 0) throw StatementBudgetSpent{};
     st.next_statement = rec + length;
     g_result_kind = -1;
     g_clauses.flag_word = 0;
@@ -339,6 +341,8 @@ const Value* evaluate_expression(const uint16_t* block, bool want_result) {
   st.next_statement = block + 1;
   st.limit = block + 1 + block[1];
   run_statements();
+  st.block_width = st.width;
+  st.block_decimals = st.decimals;
   st.current_statement = saved_current;
   st.next_statement = saved_next;
   st.limit = saved_limit;

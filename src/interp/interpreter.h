@@ -49,6 +49,9 @@ struct InterpreterState {
   // Running figures of the Numeric operands read in this record.
   int width = 0;
   int decimals = -1;
+  // The figures the last evaluate_expression collected inside its block.
+  int block_width = 0;
+  int block_decimals = -1;
 };
 extern InterpreterState g_interp;
 
@@ -91,6 +94,11 @@ struct ProcedureFrame {
 inline constexpr int kMaxProcedureFrames = 24;
 extern ProcedureFrame g_frames[kMaxProcedureFrames];
 extern int g_frame_depth;
+
+// Statement records the loop may still run before it stops with
+// StatementBudgetSpent (negative: no limit).  Used by the fuzz harness.
+extern int64_t g_statement_budget;
+struct StatementBudgetSpent {};
 
 // Runs records from next_statement until the end of the program, a leave
 // code, or (single_record) the end of the record.

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Compiles and times the benchmark programs with the built system.
+#   bench/run.sh [--callgrind]      (after scripts/test or a build in build/)
+# With --callgrind each program also runs under callgrind with its counts
+# scaled down by the variable KOR_BENCH_SCALE (the count of iterations is
+# taken from the program text), and prints instructions per iteration.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bin="$root/build"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+for prg in "$root"/bench/*.prg; do
+  name=$(basename "$prg" .prg)
+  cp "$prg" "$work/"
+  (cd "$work" && "$bin/korc" "$name.prg")
+  start=$(date +%s.%N)
+  (cd "$work" && "$bin/korrun" --headless --screen "$name.out" "$name.kvp")
+  end=$(date +%s.%N)
+  printf '%-14s %8.3f s   %s\n' "$name" "$(echo "$end - $start" | bc)" "$(tr -s ' \n' ' ' < "$work/$name.out")"
+done
+if [ "${1:-}" = "--callgrind" ]; then
+  for prg in "$root"/bench/*.prg; do
+    name=$(basename "$prg" .prg)
+    # A tenth of the iterations: the counts in the program text are divided.
+    sed -E 's/10000000/1000000/; s/1000000\b/100000/' "$prg" > "$work/small_$name.prg"
+    (cd "$work" && "$bin/korc" "small_$name.prg")
+    (cd "$work" && valgrind --tool=callgrind --callgrind-out-file=cg.out "$bin/korrun" --headless "small_$name.kvp" >/dev/null 2>cg.err)
+    ir=$(grep -E '^summary:' "$work/cg.out" | awk '{print $2}')
+    printf '%-14s %14s Ir (one tenth of the iterations)\n' "$name" "$ir"
+  done
+fi

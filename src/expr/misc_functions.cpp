@@ -1,0 +1,164 @@
+// Bodies of the functions that belong to no family: the conditional IIF and
+// its typed variants, EMPTY and TYPE, the program and system information
+// functions, and the reserved ids that perform nothing.
+#include <unistd.h>
+
+#include <cstring>
+
+#include "expr/function_dispatch.h"
+#include "interp/errors.h"
+#include "interp/interpreter.h"
+#include "interp/value_stack.h"
+#include "interp/variables.h"
+
+namespace kor::expr {
+
+void register_misc_functions();
+
+namespace {
+
+using namespace kor::interp;
+
+constexpr int kIifNumber = 148;
+constexpr int kIifLogical = 74;
+constexpr int kIifDate = 57;
+constexpr int kIifText = 34;
+
+void push_text(const char* s) {
+  char* out = new_string_temp();
+  std::strncpy(out, s, kMaxText);
+  out[kMaxText] = '\0';
+  push_string(out);
+}
+
+// The type of the third argument, still on the stack, selects the variant.
+void fn_iif() {
+  switch (stack_top().kind) {
+    case kInteger:
+    case kNumeric: return call_function(kIifNumber);
+    case kLogical: return call_function(kIifLogical);
+    case kDate: return call_function(kIifDate);
+    case kCharacter: return call_function(kIifText);
+    default: raise_error(75);
+  }
+}
+
+void fn_iifc() {
+  const char* b = pop_string();
+  const char* a = pop_string();
+  push_string(pop_logical() ? a : b);
+}
+
+void fn_iifl() {
+  bool b = pop_logical();
+  bool a = pop_logical();
+  push_logical(pop_logical() ? a : b);
+}
+
+bool blank_text(const char* s) {
+  if (!s) return true;
+  for (; *s; ++s)
+    if (*s != ' ' && *s != '.') return false;
+  return true;
+}
+
+void fn_empty() {
+  Value v = pop_raw();
+  switch (v.kind) {
+    case kInteger:
+    case kLogical: return push_logical(v.i == 0);
+    case kDate: return push_logical(v.date == 0);
+    case kNumeric: return push_logical(v.num == 0.0);
+    case kCharacter:
+    case kMemo: return push_logical(blank_text(v.str));
+    case kPicture: return push_logical(v.picture == nullptr);
+    default: raise_error(76);
+  }
+}
+
+// A Character argument names a variable; when one exists its type counts.
+void fn_type() {
+  int kind = stack_top().kind;
+  if (kind == kCharacter || kind == kMemo) {
+    const char* text = pop_as_text();
+    char name[11] = {};
+    int n = 0;
+    for (const char* p = text; *p && n < 10; ++p) {
+      char c = *p;
+      if (c == ' ') break;
+      name[n++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    }
+    if (kind == kCharacter && n > 0) {
+      if (VariableRecord* rec = g_memory.find(name)) kind = rec->kind;
+    }
+  } else {
+    pop_raw();
+  }
+  int letter = kind_letter(kind);
+  char* out = new_string_temp();
+  out[0] = static_cast<char>(letter < 0 ? 255 : letter);
+  out[1] = '\0';
+  push_string(out);
+}
+
+void fn_procname() { push_text(g_interp.routine_name); }
+void fn_procline() { push_integer(static_cast<int16_t>(g_interp.line_number)); }
+void fn_errcode() { push_integer(static_cast<int16_t>(g_error.last_error)); }
+void fn_version() { push_text("Korvan/Windows V1.7c"); }
+void fn_os() { push_text("Windows"); }
+
+void fn_mem() {
+  long pages = sysconf(_SC_AVPHYS_PAGES);
+  long page_size = sysconf(_SC_PAGESIZE);
+  double bytes = pages > 0 && page_size > 0 ? static_cast<double>(pages) * page_size : 0.0;
+  push_number(bytes);
+}
+
+void fn_compile() {
+  pop_string();
+  push_logical(false);
+}
+
+void fn_execute() {
+  pop_raw();
+  push_logical(false);
+}
+
+// Reserved ids: the argument (the last one for FILEEDIT) is the result.
+void fn_pass_argument() {}
+void fn_fileedit() {
+  Value last = pop_raw();
+  pop_values(5);
+  push_value(last);
+}
+void fn_empty_text() { push_string(new_string_temp()); }
+void fn_false() { push_logical(false); }
+
+}  // namespace
+
+void register_misc_functions() {
+  set_function_body(15, fn_iif);
+  set_function_body(34, fn_iifc);
+  set_function_body(74, fn_iifl);
+  set_function_body(64, fn_empty);
+  set_function_body(11, fn_type);
+  set_function_body(25, fn_procname);
+  set_function_body(36, fn_procname);
+  set_function_body(97, fn_procline);
+  set_function_body(83, fn_errcode);
+  set_function_body(33, fn_version);
+  set_function_body(141, fn_os);
+  set_function_body(43, fn_mem);
+  set_function_body(272, fn_compile);
+  set_function_body(273, fn_execute);
+  set_function_body(12, fn_pass_argument);
+  set_function_body(290, fn_pass_argument);
+  set_function_body(297, fn_pass_argument);
+  set_function_body(267, fn_fileedit);
+  set_function_body(188, fn_empty_text);
+  set_function_body(296, fn_empty_text);
+  set_function_body(295, fn_false);
+  set_function_body(162, fn_false);
+}
+
+}  // namespace kor::expr

@@ -1,0 +1,190 @@
+#include "win/input_queue.h"
+
+#include <cctype>
+#include <deque>
+#include <string>
+
+#include "win/message_box.h"
+
+namespace kor::win {
+
+namespace {
+
+struct NamedItem {
+  const char* name;  // lower case
+  InputItem item;
+};
+
+constexpr InputItem k(int code) { return InputItem{InputKind::key, code}; }
+constexpr InputItem a(int id) { return InputItem{InputKind::answer, id}; }
+
+// Names other than the numbered families (F, Shift+F, Ctrl+F, Ctrl+letter).
+const NamedItem kNames[] = {
+    {"enter", k(key::kEnter)},       {"esc", k(key::kEsc)},
+    {"escape", k(key::kEsc)},        {"tab", k(key::kTab)},
+    {"backspace", k(key::kBackspace)}, {"space", k(' ')},
+    {"home", k(key::kHome)},         {"up", k(key::kUp)},
+    {"pgup", k(key::kPgUp)},         {"left", k(key::kLeft)},
+    {"right", k(key::kRight)},       {"end", k(key::kEnd)},
+    {"down", k(key::kDown)},         {"pgdn", k(key::kPgDn)},
+    {"ins", k(key::kIns)},           {"insert", k(key::kIns)},
+    {"del", k(key::kDel)},           {"delete", k(key::kDel)},
+    {"shift+tab", k(key::kShiftTab)}, {"ctrl+enter", k(key::kCtrlEnter)},
+    {"ctrl+home", k(key::kCtrlHome)}, {"ctrl+up", k(key::kCtrlUp)},
+    {"ctrl+pgup", k(key::kCtrlPgUp)}, {"ctrl+left", k(key::kCtrlLeft)},
+    {"ctrl+right", k(key::kCtrlRight)}, {"ctrl+end", k(key::kCtrlEnd)},
+    {"ctrl+down", k(key::kCtrlDown)}, {"ctrl+pgdn", k(key::kCtrlPgDn)},
+    {"ok", a(kIdOk)},                {"cancel", a(kIdCancel)},
+    {"abort", a(kIdAbort)},          {"retry", a(kIdRetry)},
+    {"ignore", a(kIdIgnore)},        {"yes", a(kIdYes)},
+    {"no", a(kIdNo)},
+};
+
+// "1" .. "16" as a number, else 0.
+int function_key_number(std::string_view digits) {
+  if (digits.empty() || digits.size() > 2 || digits[0] == '0') return 0;
+  int n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n <= 16 ? n : 0;
+}
+
+std::optional<InputItem> named_item(std::string_view raw) {
+  std::string name;
+  for (char c : raw) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const NamedItem& n : kNames) {
+    if (name == n.name) return n.item;
+  }
+  std::string_view s = name;
+  auto strip = [&s](std::string_view prefix) {
+    if (s.substr(0, prefix.size()) != prefix) return false;
+    s.remove_prefix(prefix.size());
+    return true;
+  };
+  if (s.size() == 6 && s.substr(0, 5) == "ctrl+" && s[5] >= 'a' && s[5] <= 'z') return k(s[5] - 'a' + 1);
+  if (strip("shift+f")) {
+    const int f = function_key_number(s);
+    return f ? std::optional(k(key::kShiftF1 + f - 1)) : std::nullopt;
+  }
+  if (strip("ctrl+f")) {
+    const int f = function_key_number(s);
+    return f >= 6 ? std::optional(k(key::kCtrlF6 + f - 6)) : std::nullopt;
+  }
+  if (strip("f")) {
+    const int f = function_key_number(s);
+    return f ? std::optional(k(key::kF1 + f - 1)) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+struct Queue {
+  std::deque<int> posted;
+  std::deque<InputItem> script;
+  std::string error;
+};
+Queue g_queue;
+
+const InputItem* next_item() {
+  static InputItem posted_key;
+  if (!g_queue.posted.empty()) {
+    posted_key = k(g_queue.posted.front());
+    return &posted_key;
+  }
+  return g_queue.script.empty() ? nullptr : &g_queue.script.front();
+}
+
+void drop_next() {
+  if (!g_queue.posted.empty()) g_queue.posted.pop_front();
+  else if (!g_queue.script.empty()) g_queue.script.pop_front();
+}
+
+int answer_as_key(int id) {
+  return (id == kIdCancel || id == kIdNo || id == kIdAbort) ? key::kEsc : key::kEnter;
+}
+
+}  // namespace
+
+std::function<void()> g_on_input_exhausted;
+
+ScriptParse parse_input_script(std::string_view text) {
+  ScriptParse out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c != '{') {
+      out.items.push_back(k(static_cast<unsigned char>(c)));
+      ++i;
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '{') {
+      out.items.push_back(k('{'));
+      i += 2;
+      continue;
+    }
+    const size_t close = text.find('}', i + 1);
+    if (close == std::string_view::npos) {
+      out.items.clear();
+      out.error = "unclosed \"{\" at offset " + std::to_string(i);
+      return out;
+    }
+    const std::string_view name = text.substr(i + 1, close - i - 1);
+    std::optional<InputItem> item = named_item(name);
+    if (!item) {
+      out.items.clear();
+      out.error = "unknown key name {" + std::string(name) + "}";
+      return out;
+    }
+    out.items.push_back(*item);
+    i = close + 1;
+  }
+  return out;
+}
+
+bool set_input_script(std::string_view text) {
+  ScriptParse p = parse_input_script(text);
+  g_queue.posted.clear();
+  g_queue.script.assign(p.items.begin(), p.items.end());
+  g_queue.error = std::move(p.error);
+  return g_queue.error.empty();
+}
+
+const std::string& input_script_error() { return g_queue.error; }
+
+void post_key(int code) { g_queue.posted.push_back(code); }
+
+bool has_input() { return next_item() != nullptr; }
+
+std::optional<int> take_answer() {
+  const InputItem* next = next_item();
+  if (!next || next->kind != InputKind::answer) return std::nullopt;
+  const int id = next->code;
+  drop_next();
+  return id;
+}
+
+std::optional<int> peek_key() {
+  const InputItem* next = next_item();
+  if (!next || next->kind != InputKind::key) return std::nullopt;
+  return next->code;
+}
+
+std::optional<int> poll_key() {
+  std::optional<int> code = peek_key();
+  if (code) drop_next();
+  return code;
+}
+
+int wait_key() {
+  const InputItem* next = next_item();
+  if (!next) {
+    if (g_on_input_exhausted) g_on_input_exhausted();
+    throw InputExhausted{};
+  }
+  const InputItem item = *next;
+  drop_next();
+  return item.kind == InputKind::key ? item.code : answer_as_key(item.code);
+}
+
+}  // namespace kor::win

@@ -1,0 +1,101 @@
+// The headless presenter's input: a script of keys and message-box answers.
+//
+// Script text (the --keys option):
+//   - a plain character stands for itself (its character code);
+//   - a name in braces is a named key or an answer, case-insensitive:
+//       {Enter} 13  {Esc} 27  {Tab} 9  {Backspace} 8  {Space} 32
+//       {Home} 528  {Up} 529  {PgUp} 530  {Left} 531  {Right} 533
+//       {End} 534  {Down} 535  {PgDn} 536  {Ins} 537  {Del} 538
+//       ({Escape}, {Insert}, {Delete} as well)
+//       {F1} .. {F16} 550 .. 565, {Shift+F1} .. {Shift+F16} 1650 .. 1665,
+//       {Ctrl+F6} .. {Ctrl+F16} 1555 .. 1565, {Shift+Tab} -241,
+//       {Ctrl+Enter} 513, {Ctrl+Home} 539, {Ctrl+Up} 540, {Ctrl+PgUp} 541,
+//       {Ctrl+Left} 542, {Ctrl+Right} 544, {Ctrl+End} 545, {Ctrl+Down} 546,
+//       {Ctrl+PgDn} 547, {Ctrl+A} .. {Ctrl+Z} 1 .. 26;
+//       answers {OK} {Cancel} {Abort} {Retry} {Ignore} {Yes} {No};
+//   - "{{" is a literal "{"; a "}" outside braces is itself.
+// Any other name, and a "{" without its "}", makes the script malformed.
+//
+// Items are taken in order.  Keys posted by the program (KEYBOARD) come
+// before the rest of the script.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kor::win {
+
+// Key codes of the keys that produce no character.
+namespace key {
+inline constexpr int kBackspace = 8;
+inline constexpr int kTab = 9;
+inline constexpr int kEnter = 13;
+inline constexpr int kEsc = 27;
+inline constexpr int kCtrlEnter = 513;
+inline constexpr int kHome = 528;
+inline constexpr int kUp = 529;
+inline constexpr int kPgUp = 530;
+inline constexpr int kLeft = 531;
+inline constexpr int kRight = 533;
+inline constexpr int kEnd = 534;
+inline constexpr int kDown = 535;
+inline constexpr int kPgDn = 536;
+inline constexpr int kIns = 537;
+inline constexpr int kDel = 538;
+inline constexpr int kCtrlHome = 539;
+inline constexpr int kCtrlUp = 540;
+inline constexpr int kCtrlPgUp = 541;
+inline constexpr int kCtrlLeft = 542;
+inline constexpr int kCtrlRight = 544;
+inline constexpr int kCtrlEnd = 545;
+inline constexpr int kCtrlDown = 546;
+inline constexpr int kCtrlPgDn = 547;
+inline constexpr int kF1 = 550;        // F1 .. F16: 550 .. 565
+inline constexpr int kCtrlF6 = 1555;   // Ctrl+F6 .. F16: 1555 .. 1565
+inline constexpr int kShiftF1 = 1650;  // Shift+F1 .. F16: 1650 .. 1665
+inline constexpr int kShiftTab = -241;
+}  // namespace key
+
+enum class InputKind { key, answer };
+
+struct InputItem {
+  InputKind kind = InputKind::key;
+  int code = 0;  // key code, or answer id (kIdOk ... of message_box.h)
+  bool operator==(const InputItem&) const = default;
+};
+
+struct ScriptParse {
+  std::vector<InputItem> items;
+  std::string error;  // empty when the script is well formed
+};
+ScriptParse parse_input_script(std::string_view text);
+
+// Replaces the queue with a script.  A malformed script leaves the queue
+// empty and returns false; input_script_error() says why.
+bool set_input_script(std::string_view text);
+const std::string& input_script_error();
+
+// Keys posted by the program, read before the script's remaining items.
+void post_key(int code);
+
+bool has_input();
+// The next item, when it is an answer.
+std::optional<int> take_answer();
+// The next item, when it is a key (not taken).
+std::optional<int> peek_key();
+// Takes the next item when it is a key.
+std::optional<int> poll_key();
+
+// The key that ends a blocking wait.  An answer met where a key is awaited
+// is taken as a key: OK, Yes, Retry and Ignore as Enter, Cancel, No and
+// Abort as Esc.  With nothing left, the input is exhausted: the hook runs
+// (the run-time system ends the run there); when there is none, or it
+// returns, InputExhausted is thrown.
+int wait_key();
+
+struct InputExhausted {};
+extern std::function<void()> g_on_input_exhausted;
+
+}  // namespace kor::win

@@ -1,0 +1,121 @@
+#include <cstring>
+
+#include "interp_test_support.h"
+
+using namespace kor::interp;
+
+namespace {
+
+class ValueStackTest : public kor::testing::InterpTest {};
+
+TEST_F(ValueStackTest, PopNumberAcceptsNumbersAndNumericText) {
+  push_string("12.5");
+  EXPECT_DOUBLE_EQ(pop_number(), 12.5);
+  EXPECT_EQ(g_ops.last_number_kind, kNumeric);
+  push_integer(-7);
+  pop_number();
+  EXPECT_EQ(g_ops.last_number_kind, kInteger);
+  EXPECT_EQ(g_ops.right_int, -7);
+  push_string("12a");
+  expect_error(3, [] { pop_number(); });
+  push_string("T");  // a logical text, not a number
+  expect_error(3, [] { pop_number(); });
+  push_logical(true);
+  expect_error(3, [] { pop_number(); });
+}
+
+TEST_F(ValueStackTest, PopIntegerTruncatesAndChecksTheRange) {
+  struct Case {
+    double in;
+    int out;
+  } cases[] = {{32767.9, 32767}, {-32768.0, -32768}, {-1.9, -1}, {0.5, 0}};
+  for (const Case& c : cases) {
+    push_number(c.in);
+    EXPECT_EQ(pop_integer(), c.out) << c.in;
+  }
+  push_number(40000.0);
+  expect_error(179, [] { pop_integer(); });
+  push_number(32768.0);
+  expect_error(179, [] { pop_integer(); });
+}
+
+TEST_F(ValueStackTest, PopTwoNumbersWidensAMixedPair) {
+  push_integer(3);     // left
+  push_number(0.5);    // right
+  pop_two_numbers();
+  EXPECT_EQ(g_ops.last_number_kind, kNumeric);
+  EXPECT_DOUBLE_EQ(g_ops.left_double, 3.0);
+  EXPECT_DOUBLE_EQ(g_ops.right_double, 0.5);
+  push_integer(4);
+  push_integer(9);
+  pop_two_integers();
+  EXPECT_EQ(g_ops.left_int, 4);
+  EXPECT_EQ(g_ops.right_int, 9);
+}
+
+TEST_F(ValueStackTest, PopDoubleOnAnEmptyStackIsZero) {
+  EXPECT_EQ(stack_depth(), 0);
+  EXPECT_EQ(pop_double(), 0.0);
+  EXPECT_EQ(stack_depth(), 0);
+}
+
+TEST_F(ValueStackTest, TypedPopsRaiseTheirErrors) {
+  push_integer(1);
+  expect_error(4, [] { pop_date(); });
+  push_integer(1);
+  expect_error(111, [] { pop_string(); });
+  push_string(nullptr);
+  expect_error(75, [] { pop_string(); });
+  push_integer(1);
+  expect_error(5, [] { pop_logical(); });
+  expect_error(44, [] { pop_raw(); });  // empty stack
+}
+
+TEST_F(ValueStackTest, NinthStringTemporaryIsTheFirstAgain) {
+  char* first = new_string_temp();
+  for (int k = 0; k < 7; ++k) EXPECT_NE(new_string_temp(), first);
+  EXPECT_EQ(new_string_temp(), first);
+}
+
+TEST_F(ValueStackTest, ResultKindFollowsThePushes) {
+  g_result_kind = -1;
+  push_integer(1);
+  EXPECT_EQ(g_result_kind, kNumeric);
+  push_logical(false);
+  EXPECT_EQ(g_result_kind, kLogical);
+  push_number(2.0);  // only sets it when still -1
+  EXPECT_EQ(g_result_kind, kLogical);
+  push_date(5);
+  EXPECT_EQ(g_result_kind, kDate);
+}
+
+TEST_F(ValueStackTest, ClassifyText) {
+  struct Case {
+    const char* text;
+    int kind;
+  } cases[] = {{"Y", kLogical}, {"f", kLogical}, {"12.5", kNumeric}, {"-3", kNumeric},
+               {"abc", kCharacter}, {"12a", kCharacter}, {"01/02/90", kDate}, {"", kNumeric}};
+  for (const Case& c : cases) EXPECT_EQ(classify_text(c.text), c.kind) << c.text;
+}
+
+TEST_F(ValueStackTest, PopAsTextFormatsEachKind) {
+  push_integer(42);
+  EXPECT_STREQ(pop_as_text(), "               42");
+  push_logical(true);
+  EXPECT_STREQ(pop_as_text(), ".T.");
+  push_string("abc");
+  EXPECT_STREQ(pop_as_text(), "abc");
+  EXPECT_EQ(g_clauses.kind_word, kCharacter);
+  Value v;
+  v.kind = kArray;
+  push_value(v);
+  expect_error(76, [] { pop_as_text(); });
+}
+
+TEST_F(ValueStackTest, StackOverflowIsCorruptCodeNotACrash) {
+  expect_error(44, [] {
+    for (int k = 0; k < kStackCapacity + 1; ++k) push_integer(1);
+  });
+}
+
+}  // namespace
