@@ -394,16 +394,24 @@ void Compiler::st_output(bool new_line) {
   tok_.set_mode(kor::expr::KeywordMode::Functions);
   if (!at_end()) {
     do {
-      emit_integer(-1);
+      // The item's block is compiled first, then moved behind its column,
+      // width and decimals.
+      uint16_t item_start = b_.position();
+      emit_block(&Compiler::expr_or);
+      std::vector<uint16_t> block(b_.code().begin() + item_start, b_.code().end());
+      b_.code().resize(item_start);
+      if (accept_word("AT")) {
+        int saved = type_;
+        type_ = kTypeUnknown;
+        expr_or();
+        type_ = saved;
+      } else {
+        emit_integer(-1);
+      }
       emit_integer(0);
       emit_integer(-1);
-      emit_block(&Compiler::expr_or);
+      for (uint16_t w : block) emit(w);
       ++items;
-      if (accept_word("AT")) {
-        // AT column: patch the column of this item (an expression is pushed
-        // in place of the -1 literal).
-        fail("AT column is not supported yet");
-      }
     } while (accept_char(','));
   }
   emit(item::kFlagWord);
