@@ -49,6 +49,10 @@ class Compiler {
   void emit_jump_record(uint16_t target);
   uint16_t emit_forward_jump_record();  // returns fix-up position
   void patch_here(uint16_t at) { b_.patch(at, b_.position()); }
+  // Moves code: cut_code takes the words from a position to the end, and
+  // paste_code emits them again at the end, carrying their fix-ups along.
+  std::vector<uint16_t> cut_code(uint16_t from);
+  void paste_code(const std::vector<uint16_t>& words, uint16_t cut_from);
 
   // Tokens.
   const Token& next();

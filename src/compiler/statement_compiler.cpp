@@ -55,6 +55,20 @@ uint16_t Compiler::emit_forward_jump_record() {
   return at;
 }
 
+std::vector<uint16_t> Compiler::cut_code(uint16_t from) {
+  std::vector<uint16_t> words(b_.code().begin() + from, b_.code().end());
+  b_.code().resize(from);
+  return words;
+}
+
+void Compiler::paste_code(const std::vector<uint16_t>& words, uint16_t cut_from) {
+  uint16_t to = b_.position();
+  for (auto& [name, places] : entry_fixups_)
+    for (uint16_t& at : places)
+      if (at >= cut_from && at < cut_from + words.size()) at = static_cast<uint16_t>(at - cut_from + to);
+  for (uint16_t w : words) emit(w);
+}
+
 // --- tokens ----------------------------------------------------------------
 
 const Token& Compiler::next() { return tok_.next_token(); }
@@ -352,8 +366,7 @@ void Compiler::st_store() {
   // The value first in the source, but the targets must lie below it.
   uint16_t value_start = b_.position();
   compile_expression();
-  std::vector<uint16_t> value(b_.code().begin() + value_start, b_.code().end());
-  b_.code().resize(value_start);
+  std::vector<uint16_t> value = cut_code(value_start);
   expect_word("TO");
   int targets = 0;
   do {
@@ -366,7 +379,7 @@ void Compiler::st_store() {
     emit(symbol_of(n));
     ++targets;
   } while (accept_char(','));
-  for (uint16_t w : value) emit(w);
+  paste_code(value, value_start);
   emit(item::kFlagWord);
   emit(static_cast<uint16_t>(targets));
   emit(op::kAssign);
@@ -398,8 +411,7 @@ void Compiler::st_output(bool new_line) {
       // width and decimals.
       uint16_t item_start = b_.position();
       emit_block(&Compiler::expr_or);
-      std::vector<uint16_t> block(b_.code().begin() + item_start, b_.code().end());
-      b_.code().resize(item_start);
+      std::vector<uint16_t> block = cut_code(item_start);
       if (accept_word("AT")) {
         int saved = type_;
         type_ = kTypeUnknown;
@@ -410,7 +422,7 @@ void Compiler::st_output(bool new_line) {
       }
       emit_integer(0);
       emit_integer(-1);
-      for (uint16_t w : block) emit(w);
+      paste_code(block, item_start);
       ++items;
     } while (accept_char(','));
   }
@@ -538,8 +550,7 @@ void Compiler::st_do() {
   std::vector<uint16_t> name_code;
   if (by_expression) {
     compile_expression();
-    name_code.assign(b_.code().begin() + args_start, b_.code().end());
-    b_.code().resize(args_start);
+    name_code = cut_code(args_start);
   }
   if (accept_word("WITH")) {
     do {
@@ -562,7 +573,7 @@ void Compiler::st_do() {
     } while (accept_char(','));
   }
   if (by_expression) {
-    for (uint16_t w : name_code) emit(w);
+    paste_code(name_code, args_start);
     emit(item::kKindWord);
     emit(0);
     emit(item::kDoTarget);

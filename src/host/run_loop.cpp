@@ -121,7 +121,10 @@ void exit_runtime(const char* message) {
 }
 
 int host_main(const HostOptions& options) {
-  kor::win::set_input_script(options.keys);
+  if (!kor::win::set_input_script(options.keys)) {
+    std::cerr << "korrun: --keys: " << kor::win::input_script_error() << "\n";
+    return 64;
+  }
   kor::win::g_on_input_exhausted = [] {
     std::cerr << "input exhausted\n";
     capture_final_screen();

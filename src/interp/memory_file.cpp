@@ -82,8 +82,8 @@ int save_statement() {
   for (int i = 0; i < g_memory.count(); ++i) {
     const VariableRecord& r = g_memory.record(i);
     if (!savable(r)) continue;
-    if (mode == 2 && !wildcard_match(r.name, pattern)) continue;
-    if (mode == 3 && wildcard_match(r.name, pattern)) continue;
+    if (mode == 2 && !wildcard_match(r.name, pattern, WildcardTail::StarMatchesEmpty)) continue;
+    if (mode == 3 && wildcard_match(r.name, pattern, WildcardTail::StarMatchesEmpty)) continue;
     if (r.kind == kPicture) continue;  // picture data is written by the picture layer
     unsigned char row[kRowSize];
     encode_row(r, row);

@@ -220,11 +220,13 @@ int compare_texts(const char* left, const char* right, bool exact) {
   return 0;
 }
 
-bool wildcard_match(const char* t, const char* p) {
-  while (*p) {
+bool wildcard_match(const char* t, const char* p, WildcardTail tail) {
+  // Text and pattern are walked together until the text is used up.
+  while (*t) {
+    if (!*p) return false;
     if (*p == '*') {
       ++p;
-      if (!*p) return true;
+      if (!*p) return true;  // "*" at the end matches the rest
       unsigned char c = static_cast<unsigned char>(*p);
       const char* hit = nullptr;
       if (std::isalpha(c)) {
@@ -238,12 +240,13 @@ bool wildcard_match(const char* t, const char* p) {
       ++p;
       continue;
     }
-    if (!*t) return false;
     if (*p != '?' && *p != *t) return false;
     ++p;
     ++t;
   }
-  return *t == '\0';
+  if (tail == WildcardTail::StarMatchesEmpty)
+    while (*p == '*') ++p;
+  return *p == '\0';
 }
 
 bool run_operator(uint16_t code) {

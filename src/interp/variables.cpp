@@ -155,8 +155,8 @@ void MemoryArea::release_above_mark(int mark, int mode, const char* pattern, boo
     VariableRecord& r = records_[i];
     if (!r.in_use) continue;
     bool selected = true;
-    if (mode == 2) selected = wildcard_match(r.name, pattern ? pattern : "");
-    if (mode == 3) selected = !wildcard_match(r.name, pattern ? pattern : "");
+    if (mode == 2) selected = wildcard_match(r.name, pattern ? pattern : "", WildcardTail::StarMatchesEmpty);
+    if (mode == 3) selected = !wildcard_match(r.name, pattern ? pattern : "", WildcardTail::StarMatchesEmpty);
     if (selected && !((r.flags & kFlagPublic) && !include_public)) {
       release(&r);
       continue;
