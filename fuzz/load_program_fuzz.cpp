@@ -12,6 +12,7 @@
 #include "host/exit.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
+#include "interp/key_bindings.h"
 #include "interp/memvar_statements.h"
 #include "interp/program.h"
 #include "interp/set_options.h"
@@ -37,7 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)once;
+  // Nothing of the previous input survives: the run state starts afresh.
   g_set.reset();
+  g_error = {};
+  g_bindings = {};
+  g_interp = {};
+  g_clauses.selected_area = 0;
+  reset_clauses();
+  g_clauses.output_list.clear();
+  reset_stack();
   kor::ui::reset_console();
   g_memory.reset(128);
   // Message boxes take their default button; waiting for a key ends the run.

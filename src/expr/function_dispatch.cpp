@@ -21,7 +21,8 @@ void not_available() {
 
 template <int... Ids>
 void fill(std::integer_sequence<int, Ids...>) {
-  ((g_bodies[Ids] = &not_available<Ids>), ...);
+  const FunctionBody bodies[] = {&not_available<Ids>...};
+  for (int id = 0; id < kFunctionCount; ++id) g_bodies[id] = bodies[id];
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ void register_string_functions();
 void register_number_functions();
 void register_date_functions();
 void register_misc_functions();
+void register_transform_function();
 
 void register_function_families() {
   register_trap_functions();
@@ -26,6 +27,7 @@ void register_function_families() {
   register_number_functions();
   register_date_functions();
   register_misc_functions();
+  register_transform_function();
 }
 
 }  // namespace kor::expr

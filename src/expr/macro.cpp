@@ -1,12 +1,39 @@
 #include "expr/macro.h"
 
+#include <string>
+
+#include "expr/macro_compiler.h"
 #include "interp/errors.h"
+#include "interp/interpreter.h"
 
 namespace kor::expr {
+namespace {
 
-void run_macro(const char*) {
-  kor::interp::set_detail_line("Function not available: & macro");
-  kor::interp::raise_error(120);
+// A macro text may hold "&name" again, so runs nest; each run keeps its own
+// code buffer on the native stack.  A text that names itself would nest
+// without end: past this depth the run is refused as too long an expression.
+constexpr int max_macro_depth = 32;
+constexpr int error_too_long = 112;
+int macro_depth = 0;
+
+struct DepthGuard {
+    DepthGuard() { ++macro_depth; }
+    ~DepthGuard() { --macro_depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+}  // namespace
+
+void run_macro(const char* text) {
+    if (macro_depth >= max_macro_depth) kor::interp::raise_error(error_too_long);
+    const DepthGuard guard;
+    // The text usually lives in a string temporary, which the evaluation
+    // may hand out again.
+    const std::string source = text != nullptr ? text : "";
+    MacroCode code;
+    compile_expression_text(source, code);
+    kor::interp::evaluate_expression(code.block(), false);
 }
 
 }  // namespace kor::expr

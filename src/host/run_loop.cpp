@@ -110,13 +110,24 @@ void exit_runtime_returning() {
 }
 
 void exit_runtime(const char* message) {
-  exit_runtime_returning();
-  if (message) {
-    kor::ui::TextWindow& w = kor::ui::console();
-    kor::ui::set_cursor(w, w.visible_rows - 2, 0);
-    kor::ui::write_message_text(message);
+  static bool exiting = false;
+  if (exiting) throw ExitRequest{255};  // the exit routine itself failed
+  exiting = true;
+  try {
+    exit_runtime_returning();
+    if (message) {
+      kor::ui::TextWindow& w = kor::ui::console();
+      kor::ui::set_cursor(w, w.visible_rows - 2, 0);
+      kor::ui::write_message_text(message);
+    }
+    capture_final_screen();
+  } catch (const ExitRequest&) {
+    throw;
+  } catch (...) {
+    kor::ui::write_message_text("\nSystem Error, Exiting korvan");
+    capture_final_screen();
+    throw ExitRequest{255};
   }
-  capture_final_screen();
   throw ExitRequest{0};
 }
 
@@ -145,6 +156,11 @@ int host_main(const HostOptions& options) {
     code = e.code;
   } catch (const kor::interp::ErrorUnwind&) {
     code = 0;
+  } catch (const std::exception& e) {
+    // A fault of the run-time system itself: say so instead of aborting.
+    std::cerr << "korrun: System Error, Exiting korvan (" << e.what() << ")\n";
+    capture_final_screen();
+    code = 255;
   }
   if (!options.screen_file.empty()) {
     const std::string text = g_final_screen.value_or(kor::ui::screen_text(kor::ui::console()));

@@ -35,8 +35,8 @@ std::string format(const char* fmt, const char* s, int a, int b, int c) {
 void set_detail_line(const std::string& text) { g_error.detail = text; }
 
 int lookup_error_text(int n) {
-  static std::optional<std::string> path;
-  if (!path) path = kor::host::open_system_file("ERR.DAT");
+  // Looked for once per run; a missing file stays missing.
+  static const std::optional<std::string> path = kor::host::open_system_file("ERR.DAT");
   ErrorText rec = compose_error_message(n, g_error.detail, path ? *path : std::string());
   g_error.message = rec.message;
   g_error.fatal = rec.fatal > 0;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "expr/function_dispatch.h"
 #include "interp/clauses.h"
@@ -71,6 +72,14 @@ const char* copy_to_temp(const char* s) {
   return t;
 }
 
+void set_routine_name(const char* s) {
+  if (s != g_interp.routine_source) {
+    std::strncpy(g_interp.routine_name, s, sizeof g_interp.routine_name - 1);
+    g_interp.routine_name[sizeof g_interp.routine_name - 1] = '\0';
+    g_interp.routine_source = s;
+  }
+}
+
 void push_symbol_value(uint16_t index) {
   ProgramImage* p = g_program.get();
   if (!p || index >= p->symbols.size() - 1) raise_error(44);
@@ -110,8 +119,13 @@ void run_statements() {
     if (!rec || rec + 2 > st.limit) return;  // ran off the end of the code
     uint16_t length = rec[0];
     if (length == 2 && rec[1] == kEndProgram) return;
-    if (length < 2 || rec + length > st.limit) raise_error(44);
     if (g_statement_budget >= 0 && g_statement_budget-- == 0) throw StatementBudgetSpent{};
+    if (length < 2 || rec + length > st.limit) {
+      // Without a valid length there is no next record to go on with: after
+      // the error the run ends instead of meeting this record again.
+      st.next_statement = nullptr;
+      raise_error(44);
+    }
     st.next_statement = rec + length;
     g_result_kind = -1;
     g_clauses.flag_word = 0;
@@ -145,7 +159,17 @@ void run_statements() {
             continue;
           }
           case 8: push_number(pool_double(c.word())); continue;
-          case 9: push_string(pool_text(c.word())); continue;
+          case 9: {
+            const char* text = pool_text(c.word());
+            if (c.ip < c.end && *c.ip == 527) {
+              // The routine-name clause that starts nearly every record.
+              ++c.ip;
+              set_routine_name(text);
+              continue;
+            }
+            push_string(text);
+            continue;
+          }
           case 10: {
             // An inline expression block: word 10, length L, items, 0xFFFE.
             const uint16_t* block = c.ip;
@@ -195,7 +219,7 @@ void run_statements() {
             goto next_record;
           }
           default:
-            if (run_operator(code)) continue;
+            if (run_fast_operator(code) || run_operator(code)) continue;
             raise_error(44);
         }
       }
@@ -206,6 +230,10 @@ void run_statements() {
         goto next_record;
       }
       if (code < 500) raise_error(44);
+      if (code == 528) {
+        st.line_number = c.word();
+        continue;
+      }
       {
         const uint16_t* resume = run_clause(code, c.ip, c.end);
         if (!resume) goto next_record;  // a program file was started
@@ -397,6 +425,13 @@ void enter_interpreter() {
       return;
     } catch (const ErrorUnwind&) {
       unwound = true;
+    } catch (const std::bad_alloc&) {
+      // Memory ran out below a handler: the run-time error for it.
+      try {
+        raise_error(9);
+      } catch (const ErrorUnwind&) {
+        unwound = true;
+      }
     }
   }
 }

@@ -2,11 +2,75 @@
 #pragma once
 #include <cstdint>
 
+#include "interp/value_stack.h"
+
 namespace kor::interp {
 
 // Runs operator item code (21..66 except 30, 40, 45, 46); false for a code
 // that is no operator.
 bool run_operator(uint16_t code);
+
+// The common cases without a call: addition, subtraction and comparison of
+// two Integers or two Numerics.  Returns false to leave the item to
+// run_operator (which also raises the errors).
+inline bool run_fast_operator(uint16_t code) {
+  if (g_stack.top < 2) return false;
+  Value& l = g_stack.slots[g_stack.top - 2];
+  const Value& r = g_stack.slots[g_stack.top - 1];
+  if (l.kind == kInteger && r.kind == kInteger) {
+    int32_t a = l.i, b = r.i, x;
+    switch (code) {
+      case 21: case 29: x = a - b; break;
+      case 22: case 28: x = a + b; break;
+      case 31: case 61: x = a > b; goto logical;
+      case 32: case 62: x = a < b; goto logical;
+      case 33: case 63: x = a >= b; goto logical;
+      case 34: case 64: x = a <= b; goto logical;
+      case 35: case 65: x = a == b; goto logical;
+      case 36: case 66: x = a != b; goto logical;
+      default: return false;
+    }
+    if (x < -32768 || x > 32767) return false;  // becomes Numeric
+    --g_stack.top;
+    l.i = static_cast<int16_t>(x);
+    if (g_result_kind == -1) g_result_kind = kNumeric;
+    return true;
+  logical:
+    --g_stack.top;
+    l.kind = kLogical;
+    l.num = 0;
+    l.i = static_cast<int16_t>(x);
+    g_result_kind = kLogical;
+    return true;
+  }
+  bool ln = l.kind == kNumeric || l.kind == kInteger, rn = r.kind == kNumeric || r.kind == kInteger;
+  if (!ln || !rn) return false;
+  double a = l.kind == kInteger ? l.i : l.num, b = r.kind == kInteger ? r.i : r.num;
+  int x;
+  switch (code) {
+    case 21: case 29: l.num = a == b ? 0.0 : a - b; goto number;
+    case 22: case 28: l.num = a + b; goto number;
+    case 24: l.num = a * b; goto number;
+    case 31: case 61: x = a > b; break;
+    case 32: case 62: x = a < b; break;
+    case 33: case 63: x = a >= b; break;
+    case 34: case 64: x = a <= b; break;
+    case 35: case 65: x = a == b; break;
+    case 36: case 66: x = a != b; break;
+    default: return false;
+  }
+  --g_stack.top;
+  l.kind = kLogical;
+  l.num = 0;
+  l.i = static_cast<int16_t>(x);
+  g_result_kind = kLogical;
+  return true;
+number:
+  --g_stack.top;
+  l.kind = kNumeric;
+  if (g_result_kind == -1) g_result_kind = kNumeric;
+  return true;
+}
 
 // The wildcard match of IN: "?" any one character, "*" searches forward for
 // the next pattern character (upper case first, then lower case); the match

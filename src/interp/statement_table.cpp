@@ -46,7 +46,8 @@ int not_available() {
 
 template <int... Ops>
 void fill_not_available(std::integer_sequence<int, Ops...>) {
-  ((g_statement_table[Ops] = &not_available<Ops + kFirstOpcode>), ...);
+  const StatementHandler handlers[] = {&not_available<Ops + kFirstOpcode>...};
+  for (int k = 0; k < kStatementCount; ++k) g_statement_table[k] = handlers[k];
 }
 
 }  // namespace

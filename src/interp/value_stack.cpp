@@ -21,18 +21,15 @@ char g_temps[kStringTempCount][kStringTempSize];
 int g_next_temp = 0;
 Value g_argument_area[64];
 
-[[noreturn]] void stack_fault() { raise_error(44); }
-
 inline Value& take_top() {
   if (g_stack.top <= 0) stack_fault();
   return g_stack.slots[--g_stack.top];
 }
 
-inline Value& new_entry() {
-  if (g_stack.top >= kStackCapacity) stack_fault();
-  return g_stack.slots[g_stack.top++];
-}
+inline Value& new_entry() { return new_stack_entry(); }
 }  // namespace
+
+void stack_fault() { raise_error(44); }
 
 char* new_string_temp() {
   char* t = g_temps[g_next_temp];
@@ -48,15 +45,7 @@ void set_stack_depth(int depth) {
   g_stack.top = depth;
 }
 
-void push_value(const Value& v) { new_entry() = v; }
 
-void push_integer(int16_t v) {
-  Value& e = new_entry();
-  e.kind = kInteger;
-  e.num = 0;
-  e.i = v;
-  if (g_result_kind == -1) g_result_kind = kNumeric;
-}
 
 void push_logical(bool v) {
   Value& e = new_entry();
@@ -74,12 +63,6 @@ void push_date(int32_t v) {
   g_result_kind = kDate;
 }
 
-void push_number(double v) {
-  Value& e = new_entry();
-  e.kind = kNumeric;
-  e.num = v;
-  if (g_result_kind == -1) g_result_kind = kNumeric;
-}
 
 void push_number_keep_kind(double v) {
   Value& e = new_entry();
@@ -87,11 +70,6 @@ void push_number_keep_kind(double v) {
   e.num = v;
 }
 
-void push_string(const char* s) {
-  Value& e = new_entry();
-  e.kind = kCharacter;
-  e.str = s;
-}
 
 void push_memo(const char* s) {
   Value& e = new_entry();
@@ -124,12 +102,7 @@ void push_expression(const uint16_t* block) {
   e.block = block;
 }
 
-Value& stack_top() {
-  if (g_stack.top <= 0) stack_fault();
-  return g_stack.slots[g_stack.top - 1];
-}
 
-Value pop_raw() { return take_top(); }
 
 namespace {
 // Number from a popped entry into the right slots; error 3 for non-numbers.

@@ -48,14 +48,36 @@ void reset_stack();  // top back to the base
 inline int stack_depth() { return g_stack.top; }
 void set_stack_depth(int depth);
 
-// Pushes.
-void push_value(const Value& v);
-void push_integer(int16_t v);
+[[noreturn]] void stack_fault();  // corrupt code: error 44
+
+// Pushes.  The common ones are inline: the statement loop runs them for
+// nearly every item.
+inline Value& new_stack_entry() {
+  if (g_stack.top >= kStackCapacity) stack_fault();
+  return g_stack.slots[g_stack.top++];
+}
+inline void push_value(const Value& v) { new_stack_entry() = v; }
+inline void push_integer(int16_t v) {
+  Value& e = new_stack_entry();
+  e.kind = kInteger;
+  e.num = 0;
+  e.i = v;
+  if (g_result_kind == -1) g_result_kind = kNumeric;
+}
 void push_logical(bool v);
 void push_date(int32_t v);
-void push_number(double v);           // sets result_kind 8 when still -1
+inline void push_number(double v) {  // sets result_kind 8 when still -1
+  Value& e = new_stack_entry();
+  e.kind = kNumeric;
+  e.num = v;
+  if (g_result_kind == -1) g_result_kind = kNumeric;
+}
 void push_number_keep_kind(double v);  // leaves result_kind alone
-void push_string(const char* s);
+inline void push_string(const char* s) {
+  Value& e = new_stack_entry();
+  e.kind = kCharacter;
+  e.str = s;
+}
 void push_memo(const char* s);
 void push_name_ref(const char* name);
 void push_symbol_ref(uint16_t symbol_index);
@@ -63,8 +85,14 @@ void push_pointer(VariableRecord* rec);
 void push_expression(const uint16_t* block);
 
 // Pops.  A wrong kind is the run-time error named beside each.
-Value& stack_top();                    // the entry on top (error 44 when empty)
-Value pop_raw();                       // any kind (error 44 when empty)
+inline Value& stack_top() {  // the entry on top (error 44 when empty)
+  if (g_stack.top <= 0) stack_fault();
+  return g_stack.slots[g_stack.top - 1];
+}
+inline Value pop_raw() {  // any kind (error 44 when empty)
+  if (g_stack.top <= 0) stack_fault();
+  return g_stack.slots[--g_stack.top];
+}
 double pop_number();                   // 5, 8 or numeric text; sets right slot (3)
 int16_t pop_integer();                 // as pop_number, truncated (3, 179)
 void pop_two_numbers();                // right and left doubles or integers (3)

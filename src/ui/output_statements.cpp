@@ -59,9 +59,14 @@ void pad_to_column(int column) {
   if (column > now) put(std::string(static_cast<size_t>(column - now), ' '));
 }
 
+// Columns, widths and decimals beyond the longest text count as that.
 int entry_integer(const Value& v) {
   if (v.kind == kInteger) return v.i;
-  if (v.kind == kNumeric) return static_cast<int>(v.num);
+  if (v.kind == kNumeric) {
+    if (!(v.num > -kMaxText)) return -1;
+    if (!(v.num < kMaxText)) return kMaxText;
+    return static_cast<int>(v.num);
+  }
   raise_error(44);
 }
 
