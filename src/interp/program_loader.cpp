@@ -30,9 +30,10 @@ uint32_t u32(const std::vector<uint8_t>& b, size_t off) {
          (static_cast<uint32_t>(b[off + 2]) << 16) | (static_cast<uint32_t>(b[off + 3]) << 24);
 }
 
-// A pointer into the pool, or null for an offset outside it.
+// A pointer into the pool; an offset outside it gives the empty text (the
+// zero byte after the pool), so a corrupt file cannot leave a name unset.
 const char* pool_pointer(const ProgramImage& img, uint16_t off) {
-  if (off >= img.pool.size()) return nullptr;
+  if (off >= img.pool.size()) return img.pool.data() + img.pool.size() - 1;
   return img.pool.data() + off;
 }
 

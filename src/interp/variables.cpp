@@ -54,6 +54,7 @@ void MemoryArea::reset(int capacity) {
 }
 
 VariableRecord* MemoryArea::find(const char* name) {
+  if (!name) return nullptr;
   auto it = index_.find(name);
   if (it == index_.end() || it->second.empty()) return nullptr;
   return &records_[it->second.back()];

@@ -71,14 +71,15 @@ TEST(ProgramLoader, EmptyTablesAreValid) {
   EXPECT_TRUE(r.image->procedures.empty());
 }
 
-TEST(ProgramLoader, OffsetsOutsideThePoolGiveNullNames) {
+TEST(ProgramLoader, OffsetsOutsideThePoolGiveEmptyNames) {
   auto bytes = sample();
   uint32_t symbol_offset = u32(bytes, 6);
   bytes[symbol_offset] = 0xF0;
   bytes[symbol_offset + 1] = 0xFF;
   auto r = parse_image(bytes, 0);
   ASSERT_TRUE(r.image);
-  EXPECT_EQ(r.image->symbols[0].name, nullptr);
+  ASSERT_NE(r.image->symbols[0].name, nullptr);
+  EXPECT_STREQ(r.image->symbols[0].name, "");
 }
 
 }  // namespace
