@@ -65,7 +65,7 @@ class Compiler {
   bool accept_char(int ch);
   void expect_char(int ch, const char* what);
   std::string rest_of_line();  // raw text after the current token
-  std::string file_name_operand();  // a name as written, or (expression) text
+  void push_name_operand();  // a file or directory name, pushed as a text
 
   // Expressions.
   int compile_expression();  // returns the established type

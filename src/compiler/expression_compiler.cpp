@@ -247,8 +247,7 @@ uint16_t Compiler::symbol_of(const std::string& name) {
     std::string field = name.substr(arrow + 2);
     if (alias.size() == 1 && alias[0] >= 'A' && alias[0] <= 'Z')
       return b_.symbol(field.substr(0, 10), static_cast<uint16_t>(alias[0] - 'A'));
-    if (alias == "M") return b_.symbol(field.substr(0, 10), 12);
-    fail("Alias names other than area letters are not supported yet: " + alias);
+    return b_.symbol(field.substr(0, 10), 0xFFFF, alias.substr(0, 10));
   }
   return b_.symbol(name.substr(0, 10));
 }

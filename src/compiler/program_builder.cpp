@@ -38,12 +38,13 @@ uint16_t ProgramBuilder::pool_double(double value) {
   return off;
 }
 
-uint16_t ProgramBuilder::symbol(const std::string& name, uint16_t area) {
-  auto key = std::make_pair(name, area);
+uint16_t ProgramBuilder::symbol(const std::string& name, uint16_t area, const std::string& alias) {
+  auto key = std::make_tuple(name, area, alias);
   auto it = symbol_index_.find(key);
   if (it != symbol_index_.end()) return it->second;
   uint16_t index = static_cast<uint16_t>(symbols_.size());
-  symbols_.push_back({pool_text(name), area});
+  uint16_t alias_offset = alias.empty() ? 0xFFFF : pool_text(alias);
+  symbols_.push_back({pool_text(name), area, alias_offset});
   symbol_index_.emplace(key, index);
   return index;
 }
@@ -79,7 +80,7 @@ std::vector<uint8_t> ProgramBuilder::image() const {
     size_t e = symbol_offset + i * kSymbolEntrySize;
     put16(b, e, symbols_[i].name);
     put16(b, e + 4, symbols_[i].area);
-    put16(b, e + 8, 0xFFFF);
+    put16(b, e + 8, symbols_[i].alias);
   }
   for (size_t i = 0; i < procedures_.size(); ++i) {
     size_t e = procedure_offset + i * kProcedureEntrySize;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kor::compiler {
@@ -14,8 +15,9 @@ class ProgramBuilder {
   // Pool offsets of texts (shared when equal) and doubles.
   uint16_t pool_text(const std::string& text);
   uint16_t pool_double(double value);
-  // Symbol index of a name (upper case); area 0xFFFF for an unqualified name.
-  uint16_t symbol(const std::string& name, uint16_t area = 0xFFFF);
+  // Symbol index of a name (upper case); area 0xFFFF for an unqualified
+  // name; an alias names the work area by its alias instead of its number.
+  uint16_t symbol(const std::string& name, uint16_t area = 0xFFFF, const std::string& alias = "");
   void add_procedure(const std::string& name, uint16_t entry, uint16_t kind);
 
   // Code, in words.
@@ -33,9 +35,10 @@ class ProgramBuilder {
   struct Symbol {
     uint16_t name;
     uint16_t area;
+    uint16_t alias;  // pool offset, 0xFFFF none
   };
   std::vector<Symbol> symbols_;
-  std::map<std::pair<std::string, uint16_t>, uint16_t> symbol_index_;
+  std::map<std::tuple<std::string, uint16_t, std::string>, uint16_t> symbol_index_;
   struct Procedure {
     uint16_t name, entry, kind;
   };

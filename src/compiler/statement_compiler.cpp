@@ -1,8 +1,10 @@
 // Statements: each source line becomes one or more statement records.
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "compiler/compiler_state.h"
+#include "expr/date_math.h"
 
 namespace kor::compiler {
 
@@ -133,14 +135,19 @@ std::string Compiler::rest_of_line() {
   return r;
 }
 
-// A file name operand: a name as written up to the next blank, or a
-// parenthesised expression (compiled, its value is the name).
-std::string Compiler::file_name_operand() {
+// A file or directory name operand, pushed as a text: a name as written up
+// to the next blank, a quoted text, "&name" pieces substituted when the code
+// runs, or a parenthesised expression whose value is the name.
+void Compiler::push_name_operand() {
   const Token& t = peek();
-  if (t.kind == TokenClass::Arithmetic && t.value == arith::open_paren) return std::string();
+  if (t.kind == TokenClass::Arithmetic && t.value == arith::open_paren) {
+    compile_expression();
+    return;
+  }
   if (t.kind == TokenClass::String) {
     next();
-    return t.text;
+    emit_string(t.text);
+    return;
   }
   if (t.kind == TokenClass::EndOfText) fail("File name expected");
   size_t p = t.start;
@@ -150,10 +157,9 @@ std::string Compiler::file_name_operand() {
   while (e < s.size() && s[e] != ' ') ++e;
   std::string name(s.substr(p, e - p));
   tok_.set_source(s.substr(e));
-  if (name.empty()) fail("File name expected");
-  return name;
+  if (name.find('&') != std::string::npos) compile_macro_text(name);
+  else emit_string(name);
 }
-
 
 // --- the program -----------------------------------------------------------
 
@@ -520,7 +526,7 @@ void Compiler::st_do() {
   const Token& t = next();
   std::string name;
   bool by_expression = false;
-  if (t.kind == TokenClass::Arithmetic && t.value == arith::open_paren) {
+  if ((t.kind == TokenClass::Arithmetic && t.value == arith::open_paren) || t.kind == TokenClass::Macro) {
     by_expression = true;
   } else if (t.kind == TokenClass::Name || t.kind == TokenClass::Command || t.kind == TokenClass::Function ||
              t.kind == TokenClass::Clause) {
@@ -548,7 +554,17 @@ void Compiler::st_do() {
   }
   uint16_t args_start = b_.position();
   std::vector<uint16_t> name_code;
-  if (by_expression) {
+  if (by_expression && peek().kind == TokenClass::Macro) {
+    // DO &name: the text of the variable names the routine.
+    next();
+    size_t p = tok_.peek_position();
+    std::string_view src = tok_.source();
+    size_t e = p;
+    while (e < src.size() && src[e] != ' ') ++e;
+    compile_macro_text("&" + std::string(src.substr(p, e - p)));
+    tok_.set_source(src.substr(e));
+    name_code = cut_code(args_start);
+  } else if (by_expression) {
     compile_expression();
     name_code = cut_code(args_start);
   }
@@ -904,8 +920,7 @@ void Compiler::st_step(int opcode) {
 void Compiler::st_save() {
   begin_record();
   expect_word("TO");
-  std::string name = file_name_operand();
-  if (name.empty()) compile_expression(); else emit_string(name);
+  push_name_operand();
   emit(item::kFileMem);
   int mode = 0;
   if (accept_word("ALL")) {
@@ -923,8 +938,7 @@ void Compiler::st_save() {
 void Compiler::st_restore() {
   begin_record();
   expect_word("FROM");
-  std::string name = file_name_operand();
-  if (name.empty()) compile_expression(); else emit_string(name);
+  push_name_operand();
   emit(item::kFileMem);
   bool additive = accept_word("ADDITIVE");
   emit(item::kFlagWord);
@@ -1002,8 +1016,7 @@ void Compiler::st_set() {
   if (is_word(t, "DEFAULT")) {
     begin_record();
     expect_word("TO");
-    std::string d = at_end() ? std::string() : file_name_operand();
-    if (d.empty() && !at_end()) compile_expression(); else emit_string(d);
+    if (at_end()) emit_string(""); else push_name_operand();
     emit(item::kTextA);
     emit(op::kSetDefault);
     end_record();
@@ -1017,8 +1030,7 @@ void Compiler::st_set() {
       emit(15);
       emit(op::kOn);
     } else {
-      std::string name = file_name_operand();
-      if (name.empty()) compile_expression(); else emit_string(name);
+      push_name_operand();
       emit(item::kFileTxt);
       emit(op::kSetAlternateTo);
     }
@@ -1027,6 +1039,21 @@ void Compiler::st_set() {
   }
   int option = set_option_number(word);
   if (option < 0) fail("Unknown SET option " + word);
+  if (option == 30 && !at_end() && !is_word(peek(), "TO")) {
+    // SET DATE AMERICAN, BRITISH, ...: the style by its name.
+    const Token& style = next();
+    std::optional<int> n = kor::expr::date_style_named(style.text);
+    if (!n && style.text == "JAPAN") n = 2;
+    if (!n && style.text == "USA") n = 9;
+    if (!n) fail("Unknown date style " + style.text);
+    begin_record();
+    emit_integer(option);
+    emit(item::kFlagWord);
+    emit(static_cast<uint16_t>(*n));
+    emit(op::kSetOption);
+    end_record();
+    return;
+  }
   begin_record();
   if (accept_word("ON")) {
     emit_integer(option);
@@ -1067,13 +1094,11 @@ void Compiler::st_run() {
 void Compiler::st_file_pair(int opcode) {
   if (opcode == op::kCopyFile) expect_word("FILE");
   begin_record();
-  std::string from = file_name_operand();
-  if (from.empty()) compile_expression(); else emit_string(from);
+  push_name_operand();
   emit(item::kFileAny);
   emit(item::kCopyName);
   expect_word("TO");
-  std::string to = file_name_operand();
-  if (to.empty()) compile_expression(); else emit_string(to);
+  push_name_operand();
   emit(item::kFileAny);
   emit(static_cast<uint16_t>(opcode));
   end_record();
@@ -1081,8 +1106,7 @@ void Compiler::st_file_pair(int opcode) {
 
 void Compiler::st_erase() {
   begin_record();
-  std::string name = file_name_operand();
-  if (name.empty()) compile_expression(); else emit_string(name);
+  push_name_operand();
   emit(item::kFileAny);
   emit(op::kErase);
   end_record();
@@ -1090,8 +1114,7 @@ void Compiler::st_erase() {
 
 void Compiler::st_cd() {
   begin_record();
-  std::string d = file_name_operand();
-  if (d.empty()) compile_expression(); else emit_string(d);
+  push_name_operand();
   emit(op::kCd);
   end_record();
 }

@@ -3,6 +3,7 @@
 // functions, and the reserved ids that perform nothing.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "expr/function_dispatch.h"
@@ -10,6 +11,7 @@
 #include "interp/interpreter.h"
 #include "interp/value_stack.h"
 #include "interp/variables.h"
+#include "win/dos_path.h"
 
 namespace kor::expr {
 
@@ -134,9 +136,58 @@ void fn_fileedit() {
 void fn_empty_text() { push_string(new_string_temp()); }
 void fn_false() { push_logical(false); }
 
+// DFLTDRV: the current drive as a letter and ":".
+void fn_dfltdrv() {
+  char text[3] = {kor::win::current_drive(), ':', '\0'};
+  push_text(text);
+}
+
+// WORKDIR: the current directory of the current drive.
+void fn_workdir() { push_text(kor::win::current_directory().c_str()); }
+
+// CURDIR([drive]): the current directory of a drive (letter case ignored);
+// the current drive stays what it was.
+void fn_curdir() {
+  int n = pop_integer();
+  char drive = 0;
+  for (int k = n; k > 1; --k) pop_raw();
+  if (n >= 1) {
+    const char* d = pop_string();
+    if (d[0]) drive = static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
+  }
+  push_text(kor::win::current_directory(drive).c_str());
+}
+
+// ISIZE(picture, which, cells): a Picture is required; pictures carry no
+// header in this build, so only the null picture has a size (0).
+void fn_isize() {
+  pop_raw();  // cells
+  pop_raw();  // which
+  Value p = pop_raw();
+  if (p.kind != kPicture) raise_error(104);
+  if (!p.picture) {
+    push_integer(0);
+    return;
+  }
+  set_detail_line("Function not available: ISIZE of a picture");
+  raise_error(120);
+}
+
+// IEXPAND(picture, n): performs nothing.
+void fn_iexpand() {
+  pop_raw();
+  pop_raw();
+  push_logical(true);
+}
+
 }  // namespace
 
 void register_misc_functions() {
+  set_function_body(30, fn_dfltdrv);
+  set_function_body(166, fn_workdir);
+  set_function_body(167, fn_curdir);
+  set_function_body(249, fn_isize);
+  set_function_body(251, fn_iexpand);
   set_function_body(15, fn_iif);
   set_function_body(34, fn_iifc);
   set_function_body(74, fn_iifl);

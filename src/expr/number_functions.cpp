@@ -15,6 +15,7 @@
 #include "interp/errors.h"
 #include "interp/interpreter.h"
 #include "interp/set_options.h"
+#include "interp/operators.h"
 #include "interp/value_stack.h"
 #include "win/message_box.h"
 
@@ -69,7 +70,7 @@ void fn_round() {
 void fn_mod() {
   pop_two_numbers();
   double a = g_ops.left_double, b = g_ops.right_double;
-  double r = std::fmod(a, b);
+  double r = kor::interp::float_remainder(a, b);
   if ((a < 0) != (b < 0) && r != 0.0) r += b;
   push_number(r);
 }

@@ -72,10 +72,16 @@ const char* copy_to_temp(const char* s) {
   return t;
 }
 
+// Copies at most room - 1 characters and the NUL, without padding.
+void copy_bounded(char* dst, const char* src, size_t room) {
+  size_t n = strnlen(src, room - 1);
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
 void set_routine_name(const char* s) {
   if (s != g_interp.routine_source) {
-    std::strncpy(g_interp.routine_name, s, sizeof g_interp.routine_name - 1);
-    g_interp.routine_name[sizeof g_interp.routine_name - 1] = '\0';
+    copy_bounded(g_interp.routine_name, s, sizeof g_interp.routine_name);
     g_interp.routine_source = s;
   }
 }
@@ -87,6 +93,20 @@ void push_symbol_value(uint16_t index) {
   VariableRecord* rec = row.cached;
   if (!rec) rec = resolve_symbol(row, index);
   if (!rec) raise_variable_error(&row, nullptr, 1, 2);
+  // Numbers of memory variables, the most frequent operands, directly.
+  if (rec->area == kMemoryArea) {
+    if (rec->kind == kNumeric) {
+      InterpreterState& st = g_interp;
+      if (rec->width > st.width) st.width = rec->width;
+      if (rec->decimals > st.decimals) st.decimals = rec->decimals;
+      push_number(rec->v.num);
+      return;
+    }
+    if (rec->kind == kInteger) {
+      push_integer(rec->v.i);
+      return;
+    }
+  }
   push_record_value(rec, &row, 0);
 }
 
@@ -254,8 +274,7 @@ int enter_procedure(uint16_t entry) {
   f.variable_mark = g_memory.count();
   f.nesting = g_interp.nesting_counter++;
   f.caller_run_state = g_interp.run_state;
-  std::memcpy(f.caller_routine, g_interp.routine_name, sizeof f.caller_routine - 1);
-  f.caller_routine[sizeof f.caller_routine - 1] = '\0';
+  copy_bounded(f.caller_routine, g_interp.routine_name, sizeof f.caller_routine);
   g_interp.next_statement = p->code_base() + entry;
   return kHandlerJumped;
 }
@@ -268,7 +287,7 @@ void pop_one_frame() {
   g_interp.run_state = f.caller_run_state;
   g_interp.nesting_counter--;
   g_memory.release_above_mark(f.variable_mark, 1, nullptr, false);
-  std::strcpy(g_interp.routine_name, f.caller_routine);
+  copy_bounded(g_interp.routine_name, f.caller_routine, sizeof f.caller_routine);
   g_interp.routine_source = nullptr;
 }
 }  // namespace
@@ -313,24 +332,33 @@ void run_procedure_nested(uint16_t entry) {
 }
 
 void invoke_user_function() {
-  InterpreterState saved = g_interp;
+  InterpreterState& st = g_interp;
+  const int run_state = st.run_state;
+  const bool single_record = st.single_record;
+  const uint16_t* saved_statement = st.saved_statement;
+  const uint16_t* saved_next = st.saved_next;
+  const uint16_t* saved_limit = st.saved_limit;
+  const uint16_t* current = st.current_statement;
+  const uint16_t* next = st.next_statement;
+  const uint16_t* limit = st.limit;
+  const int width = st.width, decimals = st.decimals;
   uint16_t entry = static_cast<uint16_t>(pop_integer());
-  g_interp.single_record = false;
+  st.single_record = false;
   enter_procedure(entry);
-  g_interp.run_state = 0;
-  g_interp.limit = g_program->code_end();
+  st.run_state = 0;
+  st.limit = g_program->code_end();
   run_statements();
-  // Restore the caller's position; the function's value stays on the stack.
-  g_interp.run_state = saved.run_state;
-  g_interp.single_record = saved.single_record;
-  g_interp.saved_statement = saved.saved_statement;
-  g_interp.saved_next = saved.saved_next;
-  g_interp.saved_limit = saved.saved_limit;
-  g_interp.current_statement = saved.current_statement;
-  g_interp.next_statement = saved.next_statement;
-  g_interp.limit = saved.limit;
-  g_interp.width = saved.width;
-  g_interp.decimals = saved.decimals;
+  // Back to the caller's position; the function's value stays on the stack.
+  st.run_state = run_state;
+  st.single_record = single_record;
+  st.saved_statement = saved_statement;
+  st.saved_next = saved_next;
+  st.saved_limit = saved_limit;
+  st.current_statement = current;
+  st.next_statement = next;
+  st.limit = limit;
+  st.width = width;
+  st.decimals = decimals;
 }
 
 void reset_clauses() {

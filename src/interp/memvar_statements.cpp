@@ -60,6 +60,27 @@ VariableRecord* assignment_target(const Value& value) {
 }
 
 int assignment() {
+  // The common case first: one number stored into a memory variable of the
+  // same kind that the symbol already found.
+  if (g_clauses.flag_word <= 1 && g_stack.top >= 2) {
+    const Value& v = g_stack.slots[g_stack.top - 1];
+    const Value& ref = g_stack.slots[g_stack.top - 2];
+    if (ref.kind == kSymbolRef && (v.kind == kNumeric || v.kind == kInteger) && g_program &&
+        static_cast<uint16_t>(ref.i) < g_program->symbols.size() - 1) {
+      VariableRecord* rec = g_program->symbols[static_cast<uint16_t>(ref.i)].cached;
+      if (rec && rec->kind == v.kind && rec->area == kMemoryArea) {
+        if (v.kind == kNumeric) {
+          rec->v.num = v.num;
+          rec->decimals = static_cast<uint8_t>(g_interp.decimals >= 0 ? g_interp.decimals : set_value(kSetDecimals));
+        } else {
+          rec->v.i = v.i;
+        }
+        rec->flags |= kFlagChanged;
+        g_stack.top -= 2;
+        return 0;
+      }
+    }
+  }
   Value value = pop_raw();
   switch (value.kind) {
     case kInteger: case kLogical: case kDate: case kNumeric: case kCharacter:

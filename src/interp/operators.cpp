@@ -73,7 +73,7 @@ void arithmetic(uint16_t code) {
         return push_int_or_number(int32_t(li) % int32_t(ri));
       }
       if (rd == 0.0) raise_error(180);
-      return push_number(std::fmod(ld, rd));
+      return push_number(float_remainder(ld, rd));
     case 26:  // power
       if (ints) {
         ld = li;

@@ -1,5 +1,6 @@
 // The operator items of compiled expressions (codes 21 to 66).
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "interp/value_stack.h"
@@ -13,7 +14,7 @@ bool run_operator(uint16_t code);
 // The common cases without a call: addition, subtraction and comparison of
 // two Integers or two Numerics.  Returns false to leave the item to
 // run_operator (which also raises the errors).
-inline bool run_fast_operator(uint16_t code) {
+[[gnu::always_inline]] inline bool run_fast_operator(uint16_t code) {
   if (g_stack.top < 2) return false;
   Value& l = g_stack.slots[g_stack.top - 2];
   const Value& r = g_stack.slots[g_stack.top - 1];
@@ -70,6 +71,15 @@ number:
   l.kind = kNumeric;
   if (g_result_kind == -1) g_result_kind = kNumeric;
   return true;
+}
+
+// The floating remainder with the sign of the dividend (as fmod), exact and
+// quick for whole numbers.
+inline double float_remainder(double a, double b) {
+  if (a == static_cast<double>(static_cast<int64_t>(a)) && b == static_cast<double>(static_cast<int64_t>(b)) &&
+      a > -9e15 && a < 9e15 && b > -9e15 && b < 9e15 && b != 0.0)
+    return static_cast<double>(static_cast<int64_t>(a) % static_cast<int64_t>(b));
+  return std::fmod(a, b);
 }
 
 // The wildcard match of IN: "?" any one character, "*" searches forward for

@@ -18,6 +18,21 @@ namespace kor::interp {
 
 MemoryArea g_memory;
 
+void VariableRecord::reset() {
+  clear_value();
+  std::memset(name, 0, sizeof name);
+  kind = kNoValue;
+  width = 0;
+  decimals = 0;
+  flags = 0;
+  balance = 0;
+  area = kMemoryArea;
+  owner = -1;
+  in_use = false;
+  field_place = nullptr;
+  memo = nullptr;
+}
+
 void VariableRecord::clear_value() {
   v.num = 0;
   text.clear();
@@ -79,7 +94,7 @@ void MemoryArea::index_remove(int i) {
       break;
     }
   }
-  if (v.empty()) index_.erase(it);
+  // An emptied entry stays: the name is likely to come again (a parameter).
 }
 
 void MemoryArea::squeeze() {
@@ -97,7 +112,7 @@ void MemoryArea::squeeze() {
     if (to != from) records_[to] = std::move(records_[from]);
     ++to;
   }
-  for (int i = to; i < count_; ++i) records_[i] = VariableRecord{};
+  for (int i = to; i < count_; ++i) records_[i].reset();
   // Pointers into the area follow their records.
   VariableRecord* base = records_.data();
   for (int i = 0; i < to; ++i) {
@@ -121,7 +136,7 @@ VariableRecord* MemoryArea::create(const char* name, int16_t owner) {
     squeeze();
   }
   VariableRecord& r = records_[count_++];
-  r = VariableRecord{};
+  r.reset();
   copy_name(r.name, name);
   r.flags = 0x03;
   r.kind = kNoValue;
@@ -143,10 +158,9 @@ void MemoryArea::release(VariableRecord* rec) {
 
 void MemoryArea::trim_top() {
   while (count_ > 0 && !records_[count_ - 1].in_use) {
-    records_[count_ - 1] = VariableRecord{};
+    records_[count_ - 1].reset();
     --count_;
   }
-  if (count_ == 0) index_.clear();
 }
 
 void MemoryArea::release_above_mark(int mark, int mode, const char* pattern, bool include_public) {
@@ -167,7 +181,7 @@ void MemoryArea::release_above_mark(int mark, int mode, const char* pattern, boo
   }
   int new_count = highest_kept >= 0 ? highest_kept + 1 : mark;
   if (new_count < count_) {
-    for (int i = new_count; i < count_; ++i) records_[i] = VariableRecord{};
+    for (int i = new_count; i < count_; ++i) records_[i].reset();
     count_ = new_count;
   }
   trim_top();

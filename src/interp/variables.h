@@ -46,6 +46,8 @@ struct VariableRecord {
 
   int element_count() const { return decimals ? width * decimals : width; }
   void clear_value();
+  // Back to an unused record, keeping the capacity of its text storage.
+  void reset();
 };
 
 // The memory-variable area (work area 13): a stack of MEMVAR records with
