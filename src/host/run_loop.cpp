@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -19,6 +20,7 @@
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 #include "ui/console.h"
+#include "win/dos_path.h"
 #include "win/input_queue.h"
 #include "win/message_box.h"
 
@@ -97,6 +99,24 @@ void run_program_loop(bool name_known) {
   exit_runtime(nullptr);
 }
 
+// A program named by a host path ("/dir/prog.kvp", "../x/prog") is reached
+// through a drive letter of its own mapped to its directory, so that its
+// name stays a short DOS name; DOS names are taken as they are.
+std::string dos_name_of_command_line(const std::string& name) {
+  if (name.find('/') == std::string::npos) return name;
+  std::filesystem::path p(name);
+  std::error_code ec;
+  if (!std::filesystem::exists(p, ec) && !p.has_extension()) p += ".kvp";
+  if (!std::filesystem::exists(p, ec)) return name;
+  std::filesystem::path dir = std::filesystem::absolute(p, ec).parent_path();
+  for (char letter = 'D'; letter <= 'Z'; ++letter) {
+    if (kor::win::drive_root(letter)) continue;
+    if (!kor::win::set_drive(letter, dir.string())) break;
+    return std::string(1, letter) + ":" + p.filename().string();
+  }
+  return name;
+}
+
 }  // namespace
 
 void capture_final_screen() {
@@ -143,7 +163,7 @@ int host_main(const HostOptions& options) {
   };
   bool name_known = false;
   if (!options.command_line.empty() && g_program_name_slot[0] == '.') {
-    g_program_name = options.command_line.substr(0, 24);
+    g_program_name = dos_name_of_command_line(options.command_line).substr(0, 24);
     name_known = true;
   } else if (g_program_name_slot[0] != '.') {
     g_program_name = g_program_name_slot;
