@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadResult r = parse_image(bytes, 0);
   if (!r.image) return 0;
   g_program = std::move(r.image);
+  refresh_program_view();
   g_dll_table = std::move(r.dlls);
   g_file_depth = 0;
   reset_interpreter_for_load();

@@ -30,6 +30,8 @@
 #include <functional>
 #include <string_view>
 
+#include "interp/program.h"
+
 namespace kor::expr {
 
 inline constexpr int macro_code_words = 256;
@@ -37,7 +39,7 @@ inline constexpr int macro_code_words = 256;
 struct MacroCode {
     // One spare word past the 256: the evaluator takes word 1 plus the
     // count in word 1 as the end of the block, one word past a full buffer.
-    std::array<std::uint16_t, macro_code_words + 1> words{};
+    std::array<std::uint16_t, macro_code_words + 1 + kor::interp::kCodePadding> words{};
     const std::uint16_t* block() const { return words.data(); }
 };
 

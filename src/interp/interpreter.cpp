@@ -32,15 +32,22 @@ namespace {
 
 // Reads the operand words of the item at ip; every read stays inside the
 // record (corrupt code otherwise).
+//
+// Item codes are checked against the end of the record; operand words are
+// read without a check, because every buffer that code runs from carries
+// kCodePadding spare words after its end: an item whose operands run past
+// the record is caught at the next item code.
 struct Cursor {
   const uint16_t* ip;
   const uint16_t* end;  // one past the last word of the record
-  uint16_t word() {
+  uint16_t item() {
     if (ip >= end) raise_error(44);
     return *ip++;
   }
+  uint16_t word() { return *ip++; }
   // An inline NUL-terminated text padded to whole words.
   const char* text() {
+    if (ip >= end) raise_error(44);
     const char* s = reinterpret_cast<const char*>(ip);
     size_t room = static_cast<size_t>(end - ip) * 2;
     const void* nul = std::memchr(s, 0, room);
@@ -52,16 +59,14 @@ struct Cursor {
 };
 
 const char* pool_text(uint16_t offset) {
-  const ProgramImage* p = g_program.get();
-  if (!p || offset >= p->pool.size()) raise_error(44);
-  return p->pool.data() + offset;
+  if (offset >= g_view.pool_size) raise_error(44);
+  return g_view.pool + offset;
 }
 
 double pool_double(uint16_t offset) {
-  const ProgramImage* p = g_program.get();
-  if (!p || size_t(offset) + 8 > p->pool.size()) raise_error(44);
+  if (size_t(offset) + 8 > g_view.pool_size) raise_error(44);
   double d;
-  std::memcpy(&d, p->pool.data() + offset, 8);
+  std::memcpy(&d, g_view.pool + offset, 8);
   return d;
 }
 
@@ -87,9 +92,8 @@ void set_routine_name(const char* s) {
 }
 
 void push_symbol_value(uint16_t index) {
-  ProgramImage* p = g_program.get();
-  if (!p || index >= p->symbols.size() - 1) raise_error(44);
-  SymbolEntry& row = p->symbols[index];
+  if (index >= g_view.symbol_count) raise_error(44);
+  SymbolEntry& row = g_view.symbols[index];
   VariableRecord* rec = row.cached;
   if (!rec) rec = resolve_symbol(row, index);
   if (!rec) raise_variable_error(&row, nullptr, 1, 2);
@@ -111,9 +115,8 @@ void push_symbol_value(uint16_t index) {
 }
 
 void jump_to(uint16_t target) {
-  const ProgramImage* p = g_program.get();
-  if (!p || p->code_base() + target >= p->code_end()) raise_error(44);
-  g_interp.next_statement = p->code_base() + target;
+  if (!g_view.code_base || g_view.code_base + target >= g_view.code_end) raise_error(44);
+  g_interp.next_statement = g_view.code_base + target;
 }
 
 uint16_t pop_jump_word() {
@@ -153,7 +156,7 @@ void run_statements() {
 
     Cursor c{rec + 1, rec + length};
     for (;;) {
-      uint16_t code = c.word();
+      uint16_t code = c.item();
       if (code == kEndItem) {
         if (st.single_record) return;
         break;
@@ -255,6 +258,7 @@ void run_statements() {
         continue;
       }
       {
+        if (c.ip > c.end) raise_error(44);
         const uint16_t* resume = run_clause(code, c.ip, c.end);
         if (!resume) goto next_record;  // a program file was started
         c.ip = resume;

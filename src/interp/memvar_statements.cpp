@@ -65,9 +65,9 @@ int assignment() {
   if (g_clauses.flag_word <= 1 && g_stack.top >= 2) {
     const Value& v = g_stack.slots[g_stack.top - 1];
     const Value& ref = g_stack.slots[g_stack.top - 2];
-    if (ref.kind == kSymbolRef && (v.kind == kNumeric || v.kind == kInteger) && g_program &&
-        static_cast<uint16_t>(ref.i) < g_program->symbols.size() - 1) {
-      VariableRecord* rec = g_program->symbols[static_cast<uint16_t>(ref.i)].cached;
+    if (ref.kind == kSymbolRef && (v.kind == kNumeric || v.kind == kInteger) &&
+        static_cast<uint16_t>(ref.i) < g_view.symbol_count) {
+      VariableRecord* rec = g_view.symbols[static_cast<uint16_t>(ref.i)].cached;
       if (rec && rec->kind == v.kind && rec->area == kMemoryArea) {
         if (v.kind == kNumeric) {
           rec->v.num = v.num;

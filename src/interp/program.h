@@ -41,6 +41,8 @@ inline constexpr int kHeaderSize = 32;
 inline constexpr int kSymbolEntrySize = 10;
 inline constexpr int kProcedureEntrySize = 6;
 inline constexpr int kDllEntrySize = 8;
+// Spare zero words after every buffer of code (see the statement loop).
+inline constexpr int kCodePadding = 8;
 
 struct SymbolEntry {
   const char* name = nullptr;   // into the pool
@@ -80,6 +82,19 @@ struct ProgramImage {
 
 // The current program and its DLL table.
 extern std::unique_ptr<ProgramImage> g_program;
+
+// Views of the current program that the statement loop reads on every item;
+// kept by load_program and unload_program.
+struct ProgramView {
+  SymbolEntry* symbols = nullptr;
+  uint32_t symbol_count = 0;  // rows with a name (the extra zeroed row excluded)
+  const char* pool = nullptr;
+  uint32_t pool_size = 0;
+  const uint16_t* code_base = nullptr;
+  const uint16_t* code_end = nullptr;
+};
+extern ProgramView g_view;
+void refresh_program_view();
 extern std::vector<DllDeclaration> g_dll_table;
 
 // Reads a program image from bytes (the loader's checks without any file);

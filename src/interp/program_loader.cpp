@@ -105,15 +105,32 @@ ReadResult parse_image(const std::vector<uint8_t>& bytes, uint32_t start) {
   // The code, zero padded to whole words.
   int64_t code_pos = int64_t(start) + code_offset;
   if (code_pos < 0 || uint64_t(code_pos) + code_size > bytes.size()) { r.error = 0; return r; }
-  img->code.assign((code_size + 3) / 2, 0);
+  img->code.assign((code_size + 1) / 2 + kCodePadding, 0);
   std::memcpy(img->code.data(), bytes.data() + code_pos, code_size);
   r.image = std::move(img);
   return r;
 }
 
+ProgramView g_view;
+
+void refresh_program_view() {
+  ProgramImage* p = g_program.get();
+  if (!p) {
+    g_view = {};
+    return;
+  }
+  g_view.symbols = p->symbols.data();
+  g_view.symbol_count = static_cast<uint32_t>(p->symbols.size() - 1);
+  g_view.pool = p->pool.data();
+  g_view.pool_size = static_cast<uint32_t>(p->pool.size());
+  g_view.code_base = p->code_base();
+  g_view.code_end = p->code_end();
+}
+
 void unload_program() {
   g_dll_table.clear();
   g_program.reset();
+  refresh_program_view();
 }
 
 namespace {
@@ -156,6 +173,7 @@ int load_program(const std::string& file_name, uint32_t start) {
     return 79;
   }
   g_program = std::move(img);
+  refresh_program_view();
   reset_interpreter_for_load();
   return 0;
 }

@@ -382,6 +382,7 @@ int assign_value(VariableRecord& rec, const Value& value) {
     case kExpression: {
       const uint16_t* b = value.block;
       rec.block.assign(b, b + b[1] + 1);
+      rec.block.resize(rec.block.size() + kCodePadding, 0);  // spare words for the statement loop
       rec.width = static_cast<uint16_t>(b[1] * 2);
       break;
     }

@@ -22,6 +22,7 @@ class StatementTableTest : public kor::testing::InterpTest {
     ReadResult r = parse_image(b.image(), 0);
     ASSERT_TRUE(r.image);
     g_program = std::move(r.image);
+    refresh_program_view();
     reset_interpreter_for_load();
     messages.clear();
     kor::win::set_message_box_presenter([this](const std::string& text, const std::string&, unsigned) {
