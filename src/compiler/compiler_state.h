@@ -98,6 +98,7 @@ class Compiler {
   // Statements.
   void compile_line(const SourceLine& line);
   void statement(const Token& first);
+  void macro_name_reference();
   void assignment(const Token& name);
   char consumed_bracket(const Token& t) const;
   void st_output(bool new_line);

@@ -265,7 +265,29 @@ void Compiler::simple(int opcode) {
 // Ends a statement whose rest is a comment (text after ENDIF and the like).
 static void drop_rest(kor::expr::Tokenizer& t) { t.set_source(""); }
 
+// A macro where a variable name stands: the text after "&" up to a blank
+// or "=" is built when the code runs and turned into a name reference.
+void Compiler::macro_name_reference() {
+  size_t p = tok_.peek_position();
+  std::string_view src = tok_.source();
+  size_t e = p;
+  while (e < src.size() && src[e] != ' ' && src[e] != '=' && src[e] != ',') ++e;
+  compile_macro_text("&" + std::string(src.substr(p, e - p)));
+  emit(item::kNameOfText);
+  tok_.set_source(src.substr(e));
+}
+
 void Compiler::statement(const Token& first) {
+  if (first.kind == TokenClass::Macro) {
+    // &name = expression
+    begin_record();
+    macro_name_reference();
+    expect_char('=', "=");
+    compile_expression();
+    emit(op::kAssign);
+    end_record();
+    return;
+  }
   // name = expression, name[i] = expression: assignment, whatever the name.
   if (first.kind == TokenClass::Name || first.kind == TokenClass::Command || first.kind == TokenClass::Function) {
     if (first.subscript_consumed || (first.kind == TokenClass::Name && peek().kind == TokenClass::Relational &&
@@ -377,6 +399,11 @@ void Compiler::st_store() {
   int targets = 0;
   do {
     const Token& t = next();
+    if (t.kind == TokenClass::Macro) {
+      macro_name_reference();
+      ++targets;
+      continue;
+    }
     if (t.kind != TokenClass::Name && t.kind != TokenClass::Command && t.kind != TokenClass::Function)
       fail("Variable name expected");
     std::string n = t.text;
