@@ -48,6 +48,7 @@ class Compiler {
   uint16_t emit_target_placeholder();  // item 5 with a fix-up; returns the operand position
   void emit_jump_record(uint16_t target);
   uint16_t emit_forward_jump_record();  // returns fix-up position
+  uint16_t emit_condition_record();
   void patch_here(uint16_t at) { b_.patch(at, b_.position()); }
   // Moves code: cut_code takes the words from a position to the end, and
   // paste_code emits them again at the end, carrying their fix-ups along.

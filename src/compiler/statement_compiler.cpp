@@ -71,6 +71,17 @@ void Compiler::paste_code(const std::vector<uint16_t>& words, uint16_t cut_from)
   for (uint16_t w : words) emit(w);
 }
 
+// A record that jumps forward when the expression that follows is false;
+// returns the fix-up position of the target.
+uint16_t Compiler::emit_condition_record() {
+  begin_record();
+  uint16_t at = emit_target_placeholder();
+  compile_expression();
+  emit(item::kJumpIfFalse);
+  end_record();
+  return at;
+}
+
 // --- tokens ----------------------------------------------------------------
 
 const Token& Compiler::next() { return tok_.next_token(); }
@@ -501,11 +512,7 @@ void Compiler::st_at() {
 
 void Compiler::st_if() {
   Block b{Block::If, line_, {}, 0, {}, -1, false, {}, {}};
-  begin_record();
-  uint16_t at = emit_target_placeholder();
-  compile_expression();
-  emit(item::kJumpIfFalse);
-  end_record();
+  uint16_t at = emit_condition_record();
   b.pending_false = at;
   blocks_.push_back(b);
 }
@@ -515,11 +522,7 @@ void Compiler::st_elseif() {
   if (b.seen_else) fail("ELSEIF after ELSE");
   b.exit_fixups.push_back(emit_forward_jump_record());
   patch_here(static_cast<uint16_t>(b.pending_false));
-  begin_record();
-  uint16_t at = emit_target_placeholder();
-  compile_expression();
-  emit(item::kJumpIfFalse);
-  end_record();
+  uint16_t at = emit_condition_record();
   b.pending_false = at;
 }
 
@@ -629,11 +632,7 @@ void Compiler::st_do() {
 
 void Compiler::st_do_while() {
   Block b{Block::While, line_, {}, b_.position(), {}, -1, false, {}, {}};
-  begin_record();
-  b.exit_fixups.push_back(emit_target_placeholder());
-  compile_expression();
-  emit(item::kJumpIfFalse);
-  end_record();
+  b.exit_fixups.push_back(emit_condition_record());
   blocks_.push_back(b);
 }
 
@@ -656,11 +655,7 @@ void Compiler::st_case() {
     b.exit_fixups.push_back(emit_forward_jump_record());
     patch_here(static_cast<uint16_t>(b.pending_false));
   }
-  begin_record();
-  uint16_t at = emit_target_placeholder();
-  compile_expression();
-  emit(item::kJumpIfFalse);
-  end_record();
+  uint16_t at = emit_condition_record();
   b.pending_false = at;
 }
 

@@ -27,6 +27,33 @@ inline Value& take_top() {
 }
 
 inline Value& new_entry() { return new_stack_entry(); }
+
+// The text of a value with a text form into out (room for kMaxText + 1);
+// false for a kind without one.  Integers use integer_format.
+bool write_value_text(char* out, const Value& v, const char* integer_format) {
+  switch (v.kind) {
+    case kInteger:
+      std::snprintf(out, kMaxText + 1, integer_format, v.i);
+      return true;
+    case kLogical:
+      std::strcpy(out, v.i ? ".T." : ".F.");
+      return true;
+    case kDate:
+      format_date_text(out, v.date);
+      return true;
+    case kNumeric:
+      format_number_for_display(out, v.num);
+      return true;
+    case kCharacter:
+    case kMemo:
+      if (!v.str) raise_error(75);
+      std::strncpy(out, v.str, kMaxText);
+      out[kMaxText] = '\0';
+      return true;
+    default:
+      return false;
+  }
+}
 }  // namespace
 
 void stack_fault() { raise_error(44); }
@@ -220,33 +247,11 @@ bool pop_logical() {
 const char* pop_as_text() {
   Value v = take_top();
   char* out = g_ops.text;
-  switch (v.kind) {
-    case kEmptySlot: {
-      // The pointer held by the current entry of the expression list.
-      out[0] = '\0';
-      g_clauses.kind_word = kEmptySlot;
-      return out;
-    }
-    case kInteger:
-      std::snprintf(out, sizeof g_ops.text, "%17d", v.i);
-      break;
-    case kLogical:
-      std::strcpy(out, v.i ? ".T." : ".F.");
-      break;
-    case kDate:
-      format_date_text(out, v.date);
-      break;
-    case kNumeric:
-      format_number_for_display(out, v.num);
-      break;
-    case kCharacter:
-    case kMemo:
-      if (!v.str) raise_error(75);
-      std::strncpy(out, v.str, kMaxText);
-      out[kMaxText] = '\0';
-      break;
-    default:
-      raise_variable_error(nullptr, nullptr, 23, 76);
+  if (v.kind == kEmptySlot) {
+    // The pointer held by the current entry of the expression list.
+    out[0] = '\0';
+  } else if (!write_value_text(out, v, "%17d")) {
+    raise_variable_error(nullptr, nullptr, 23, 76);
   }
   g_clauses.kind_word = static_cast<int16_t>(v.kind);
   return out;
@@ -280,30 +285,8 @@ int classify_text(const char* text) {
 
 const char* value_to_text(const Value& v) {
   char* out = new_string_temp();
-  switch (v.kind) {
-    case kInteger:
-      std::snprintf(out, kStringTempSize, "%d", v.i);
-      break;
-    case kLogical:
-      std::strcpy(out, v.i ? ".T." : ".F.");
-      break;
-    case kDate:
-      format_date_text(out, v.date);
-      break;
-    case kNumeric:
-      format_number_for_display(out, v.num);
-      break;
-    case kCharacter:
-    case kMemo:
-      if (!v.str) raise_error(75);
-      std::strncpy(out, v.str, kMaxText);
-      out[kMaxText] = '\0';
-      break;
-    case kSymbolRef:
-      return out;
-    default:
-      raise_error(75);
-  }
+  if (v.kind == kSymbolRef) return out;
+  if (!write_value_text(out, v, "%d")) raise_error(75);
   return out;
 }
 
