@@ -158,6 +158,7 @@ class Compiler {
   std::map<std::string, std::vector<uint16_t>> entry_fixups_;
   std::map<std::string, uint16_t> routines_;  // defined routines and their entries
   std::set<std::string> arrays_;              // names declared as arrays
+  std::set<std::string> functions_;           // routines declared with FUNCTION
   bool main_closed_ = false;
 };
 

@@ -182,6 +182,12 @@ std::vector<uint8_t> Compiler::run() {
     t.set_source(l.text);
     t.set_mode(kor::expr::KeywordMode::Commands);
     const Token& first = t.next_token();
+    if (first.kind == TokenClass::Command && first.value == 87) {
+      // FUNCTION name: called by DO, its value is dropped.
+      const Token& name = t.next_token();
+      if (name.kind != TokenClass::EndOfText) functions_.insert(name.text.substr(0, 10));
+      continue;
+    }
     bool declare = first.kind == TokenClass::Command && first.value == 85;
     bool dimension = first.kind == TokenClass::Name && is_word(first, "DIMENSION");
     if (!declare && !dimension) continue;
@@ -628,6 +634,12 @@ void Compiler::st_do() {
   }
   emit(op::kDoProcedure);
   end_record();
+  if (!by_expression && functions_.count(name.substr(0, 10))) {
+    // The value a function returns to a DO is dropped.
+    begin_record();
+    emit(op::kEvaluate);
+    end_record();
+  }
 }
 
 void Compiler::st_do_while() {
@@ -810,6 +822,10 @@ void Compiler::st_return() {
     emit(16);
   } else if (!at_end()) {
     compile_expression();
+  } else if (in_function_) {
+    // A function always leaves a value: RETURN alone returns .T.
+    emit(item::kLogical);
+    emit(1);
   }
   emit(op::kReturn);
   end_record();
