@@ -18,7 +18,6 @@
 //
 // A section runs to the next line starting with "---" or "===".
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -78,17 +77,30 @@ std::vector<Case> parse_cases(const fs::path& file) {
   Case* current = nullptr;
   auto flush = [&]() {
     if (!current || section.empty()) return;
-    if (section == "file") current->files.emplace_back(arg, body);
-    else if (section == "keys") current->keys = trim_eol(body);
-    else if (section == "args") current->args = trim_eol(body);
-    else if (section == "screen") { current->screen = body; current->has_screen = true; }
-    else if (section == "stderr") current->stderr_lines = body;
-    else if (section == "status") current->status = std::stoi(body);
-    else if (section == "compile-error") { current->compile_error = trim_eol(body); current->has_compile_error = true; }
-    else if (section == "expect-file") current->expect_files.emplace_back(arg, body);
-    else if (section == "own-runtime") current->own_runtime = true;
-    else if (section == "expect-text") current->expect_texts.emplace_back(arg, body);
-    else if (section == "expect-hex") current->expect_files.emplace_back(arg, from_hex(body));
+    if (section == "file")
+      current->files.emplace_back(arg, body);
+    else if (section == "keys")
+      current->keys = trim_eol(body);
+    else if (section == "args")
+      current->args = trim_eol(body);
+    else if (section == "screen") {
+      current->screen = body;
+      current->has_screen = true;
+    } else if (section == "stderr")
+      current->stderr_lines = body;
+    else if (section == "status")
+      current->status = std::stoi(body);
+    else if (section == "compile-error") {
+      current->compile_error = trim_eol(body);
+      current->has_compile_error = true;
+    } else if (section == "expect-file")
+      current->expect_files.emplace_back(arg, body);
+    else if (section == "own-runtime")
+      current->own_runtime = true;
+    else if (section == "expect-text")
+      current->expect_texts.emplace_back(arg, body);
+    else if (section == "expect-hex")
+      current->expect_files.emplace_back(arg, from_hex(body));
     section.clear();
     body.clear();
   };
@@ -105,7 +117,8 @@ std::vector<Case> parse_cases(const fs::path& file) {
       flush();
       std::istringstream words(line.substr(3));
       words >> section >> arg;
-      if (section != "file" && section != "expect-file" && section != "expect-hex" && section != "expect-text")
+      if (section != "file" && section != "expect-file" && section != "expect-hex" &&
+          section != "expect-text")
         arg.clear();
       continue;
     }
@@ -124,8 +137,10 @@ int run(const std::string& command) {
 std::string quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
   }
   return q + "'";
 }
@@ -149,8 +164,8 @@ void run_case(const Case& c, const fs::path& dir) {
     std::string lower = name;
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (lower.size() <= 4 || lower.substr(lower.size() - 4) != ".prg") continue;
-    std::string cmd = "cd " + quote(dir.string()) + " && " + quote(bin + "/korc") + " " + quote(name) +
-                      " 2> korc.err";
+    std::string cmd =
+        "cd " + quote(dir.string()) + " && " + quote(bin + "/korc") + " " + quote(name) + " 2> korc.err";
     int rc = run(cmd);
     std::string err = read_file(dir / "korc.err");
     if (c.has_compile_error && name == first_prg) {
@@ -174,7 +189,9 @@ void run_case(const Case& c, const fs::path& dir) {
   int rc = run(cmd);
   std::string err = read_file(dir / "stderr.out");
   EXPECT_EQ(rc, c.status) << "stderr: " << err;
-  if (c.has_screen) EXPECT_EQ(read_file(dir / "screen.out"), c.screen) << "stderr: " << err;
+  if (c.has_screen) {
+    EXPECT_EQ(read_file(dir / "screen.out"), c.screen) << "stderr: " << err;
+  }
   std::istringstream want(c.stderr_lines);
   std::string line;
   while (std::getline(want, line)) {

@@ -25,8 +25,9 @@ inline constexpr int kSymbol = 1, kName = 2, kRef = 3, kInteger = 5, kLogical = 
                      kJumpIfFalse = 67, kJump = 68, kFlagWord = 45, kSecondWord = 46;
 inline constexpr int kKindWord = 502, kPopFlag = 514, kTextA = 519, kRoutineName = 527, kLineNumber = 528,
                      kFileDbf = 550, kFileTxt = 552, kFileMem = 553, kFileAny = 557, kCopyName = 570,
-                     kCreateVars = 569, kPointer = 513, kNameOfText = 572, kMacro = 574, kUserFunction = 576, kDoTarget = 577;
+                     kCreateVars = 569, kPointer = 513, kNameOfText = 572, kMacro = 574, kUserFunction = 576,
+                     kDoTarget = 577;
 inline constexpr uint16_t kEnd = 0xFFFE;
-}
+}  // namespace item
 
 }  // namespace kor::compiler

@@ -44,7 +44,10 @@ class Compiler {
   void begin_record();
   void end_record();
   void emit(uint16_t w) { b_.emit(w); }
-  void emit_integer(int v) { emit(item::kInteger); emit(static_cast<uint16_t>(v)); }
+  void emit_integer(int v) {
+    emit(item::kInteger);
+    emit(static_cast<uint16_t>(v));
+  }
   uint16_t emit_target_placeholder();  // item 5 with a fix-up; returns the operand position
   void emit_jump_record(uint16_t target);
   uint16_t emit_forward_jump_record();  // returns fix-up position
@@ -66,7 +69,7 @@ class Compiler {
   bool accept_char(int ch);
   void expect_char(int ch, const char* what);
   std::string rest_of_line();  // raw text after the current token
-  void push_name_operand();  // a file or directory name, pushed as a text
+  void push_name_operand();    // a file or directory name, pushed as a text
 
   // Expressions.
   int compile_expression();  // returns the established type
@@ -146,11 +149,11 @@ class Compiler {
   kor::expr::Tokenizer tok_;
   std::string source_;
   std::string program_name_;
-  std::string routine_;      // current routine name
+  std::string routine_;  // current routine name
   bool in_function_ = false;
   bool in_routine_ = false;
   int line_ = 0;
-  std::string text_;         // current line
+  std::string text_;  // current line
   uint16_t record_start_ = 0;
   int type_ = kTypeUnknown;  // established expression type
   std::vector<Block> blocks_;

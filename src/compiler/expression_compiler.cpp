@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "compiler/compiler_state.h"
-#include "expr/function_signatures.h"
 #include "expr/date_math.h"
+#include "expr/function_signatures.h"
 
 namespace kor::compiler {
 
@@ -18,7 +18,9 @@ void Compiler::check_type(int type) {
   if (type_ != kTypeUnknown && type_ != type) fail("Type conflict");
 }
 
-void Compiler::set_type(int type) { type_ = type; }
+void Compiler::set_type(int type) {
+  type_ = type;
+}
 
 int Compiler::compile_expression() {
   type_ = kTypeUnknown;
@@ -79,9 +81,12 @@ void Compiler::expr_compare() {
     emit(41);
   } else {
     int code = base;
-    if (type_ == kTypeChar) code += 18;
-    else if (type_ == kTypeNum) code += 30;
-    else if (type_ == kTypeDate) code += 24;
+    if (type_ == kTypeChar)
+      code += 18;
+    else if (type_ == kTypeNum)
+      code += 30;
+    else if (type_ == kTypeDate)
+      code += 24;
     emit(static_cast<uint16_t>(code));
   }
   type_ = kTypeLogical;
@@ -111,8 +116,10 @@ void Compiler::expr_sum() {
       int before = type_;
       expr_product();
       int type = type_ != kTypeUnknown ? type_ : before;
-      if (type == kTypeNum) emit(plus ? 22 : 21);
-      else if (type == kTypeChar) emit(plus ? 43 : 44);
+      if (type == kTypeNum)
+        emit(plus ? 22 : 21);
+      else if (type == kTypeChar)
+        emit(plus ? 43 : 44);
       else if (type == kTypeDate) {
         emit(plus ? 47 : 48);
         if (!plus) type_ = kTypeUnknown;  // date - date is a number, date - n a date
@@ -408,14 +415,10 @@ void Compiler::expr_primary() {
       type_ = kTypeDate;
       return;
     }
-    case TokenClass::Name:
-      compile_name(t);
-      return;
-    case TokenClass::Function:
-      compile_function(t.value);
-      return;
+    case TokenClass::Name: compile_name(t); return;
+    case TokenClass::Function: compile_function(t.value); return;
     case TokenClass::Command:
-      if (t.value == 35) {  // @name: a reference to the variable
+      if (t.value == 35) {                                 // @name: a reference to the variable
         tok_.set_mode(kor::expr::KeywordMode::Functions);  // "@" switched it to clauses
         const Token& n = next();
         if (n.kind != TokenClass::Name && n.kind != TokenClass::Clause && n.kind != TokenClass::Function)

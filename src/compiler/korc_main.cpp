@@ -12,11 +12,13 @@ int main(int argc, char** argv) {
   std::string input, output;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "-o" && i + 1 < argc) output = argv[++i];
+    if (a == "-o" && i + 1 < argc)
+      output = argv[++i];
     else if (a == "--help") {
       std::cout << "usage: korc [-o OUT.KVP] FILE.PRG\n";
       return 0;
-    } else input = a;
+    } else
+      input = a;
   }
   if (input.empty()) {
     std::cerr << "usage: korc [-o OUT.KVP] FILE.PRG\n";

@@ -14,15 +14,41 @@ namespace {
 
 const char* item_name(unsigned code) {
   switch (code) {
-    case 1: return "var"; case 2: return "name"; case 3: return "ref"; case 5: return "int";
-    case 6: return "logical"; case 7: return "date"; case 8: return "double"; case 9: return "string";
-    case 10: return "block"; case 14: return "text"; case 15: return "nameref"; case 18: return "real";
-    case 21: return "sub"; case 22: return "add"; case 23: return "div"; case 24: return "mul";
-    case 25: return "mod"; case 26: return "pow"; case 27: return "neg"; case 28: return "plus?";
-    case 29: return "minus?"; case 30: return "call"; case 37: return "not"; case 38: return "and";
-    case 39: return "or"; case 41: return "in"; case 42: return "$"; case 43: return "concat";
-    case 44: return "concat-trim"; case 45: return "flag"; case 46: return "second"; case 47: return "date+";
-    case 48: return "date-"; case 67: return "jump-if-false"; case 68: return "jump";
+    case 1: return "var";
+    case 2: return "name";
+    case 3: return "ref";
+    case 5: return "int";
+    case 6: return "logical";
+    case 7: return "date";
+    case 8: return "double";
+    case 9: return "string";
+    case 10: return "block";
+    case 14: return "text";
+    case 15: return "nameref";
+    case 18: return "real";
+    case 21: return "sub";
+    case 22: return "add";
+    case 23: return "div";
+    case 24: return "mul";
+    case 25: return "mod";
+    case 26: return "pow";
+    case 27: return "neg";
+    case 28: return "plus?";
+    case 29: return "minus?";
+    case 30: return "call";
+    case 37: return "not";
+    case 38: return "and";
+    case 39: return "or";
+    case 41: return "in";
+    case 42: return "$";
+    case 43: return "concat";
+    case 44: return "concat-trim";
+    case 45: return "flag";
+    case 46: return "second";
+    case 47: return "date+";
+    case 48: return "date-";
+    case 67: return "jump-if-false";
+    case 68: return "jump";
     case 0xFFFE: return "end";
     default: break;
   }
@@ -38,11 +64,31 @@ const char* item_name(unsigned code) {
 // Operand words of an item (-1: inline text).
 int operands(unsigned code) {
   switch (code) {
-    case 1: case 3: case 5: case 6: case 8: case 9: case 16: case 30: case 45: case 46: return 1;
+    case 1:
+    case 3:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 16:
+    case 30:
+    case 45:
+    case 46: return 1;
     case 7: return 2;
     case 18: return 4;
-    case 2: case 14: case 15: return -1;
-    case 502: case 508: case 509: case 510: case 512: case 528: case 565: case 566: case 568: case 569: return 1;
+    case 2:
+    case 14:
+    case 15: return -1;
+    case 502:
+    case 508:
+    case 509:
+    case 510:
+    case 512:
+    case 528:
+    case 565:
+    case 566:
+    case 568:
+    case 569: return 1;
     default: return 0;
   }
 }
@@ -71,9 +117,11 @@ int main(int argc, char** argv) {
               img.pool.size() - 1, img.code_size);
   std::printf("\nsymbols:\n");
   for (int i = 0; i < img.symbol_count(); ++i)
-    std::printf("  %4d  %-10s area %04X\n", i, img.symbols[i].name ? img.symbols[i].name : "?", img.symbols[i].area);
+    std::printf("  %4d  %-10s area %04X\n", i, img.symbols[i].name ? img.symbols[i].name : "?",
+                img.symbols[i].area);
   std::printf("\nprocedures:\n");
-  for (const auto& p : img.procedures) std::printf("  %-10s entry %u kind %u\n", p.name ? p.name : "?", p.entry, p.kind);
+  for (const auto& p : img.procedures)
+    std::printf("  %-10s entry %u kind %u\n", p.name ? p.name : "?", p.entry, p.kind);
   std::printf("\ncode:\n");
   const uint16_t* code = img.code_base();
   size_t words = img.code_size / 2, pos = 0;
@@ -103,8 +151,10 @@ int main(int argc, char** argv) {
       } else {
         for (int k = 0; k < n && i < end; ++k) {
           uint16_t w = code[i++];
-          if ((c == 9) && w < img.pool.size()) std::printf(" \"%s\"", img.pool.data() + w);
-          else std::printf(" %d", static_cast<int16_t>(w));
+          if ((c == 9) && w < img.pool.size())
+            std::printf(" \"%s\"", img.pool.data() + w);
+          else
+            std::printf(" %d", static_cast<int16_t>(w));
         }
       }
     }

@@ -22,7 +22,8 @@ std::string strip_comment(const std::string& s) {
       if (c == quote) quote = 0;
       continue;
     }
-    if (c == '"' || c == '\'') quote = c;
+    if (c == '"' || c == '\'')
+      quote = c;
     else if (c == '[') {
       // "[" opens a string only where a value may start; subscripts follow a name.
       size_t j = i;

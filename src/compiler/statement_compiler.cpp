@@ -16,7 +16,9 @@ Compiler::Compiler(const std::string& source, const std::string& program_name)
   tok_.set_user_functions_allowed(true);
 }
 
-void Compiler::fail(const std::string& message) { throw CompileError(line_, message); }
+void Compiler::fail(const std::string& message) {
+  throw CompileError(line_, message);
+}
 
 // --- records -------------------------------------------------------------
 
@@ -84,7 +86,9 @@ uint16_t Compiler::emit_condition_record() {
 
 // --- tokens ----------------------------------------------------------------
 
-const Token& Compiler::next() { return tok_.next_token(); }
+const Token& Compiler::next() {
+  return tok_.next_token();
+}
 
 const Token& Compiler::peek() {
   const Token& t = tok_.next_token();
@@ -168,8 +172,10 @@ void Compiler::push_name_operand() {
   while (e < s.size() && s[e] != ' ') ++e;
   std::string name(s.substr(p, e - p));
   tok_.set_source(s.substr(e));
-  if (name.find('&') != std::string::npos) compile_macro_text(name);
-  else emit_string(name);
+  if (name.find('&') != std::string::npos)
+    compile_macro_text(name);
+  else
+    emit_string(name);
 }
 
 // --- the program -----------------------------------------------------------
@@ -269,7 +275,8 @@ void Compiler::compile_line(const SourceLine& line) {
 }
 
 Compiler::Block& Compiler::innermost(Block::Kind kind, const char* statement) {
-  if (blocks_.empty() || blocks_.back().kind != kind) fail(std::string(statement) + " without its opening statement");
+  if (blocks_.empty() || blocks_.back().kind != kind)
+    fail(std::string(statement) + " without its opening statement");
   return blocks_.back();
 }
 
@@ -280,7 +287,9 @@ void Compiler::simple(int opcode) {
 }
 
 // Ends a statement whose rest is a comment (text after ENDIF and the like).
-static void drop_rest(kor::expr::Tokenizer& t) { t.set_source(""); }
+static void drop_rest(kor::expr::Tokenizer& t) {
+  t.set_source("");
+}
 
 // A macro where a variable name stands: the text after "&" up to a blank
 // or "=" is built when the code runs and turned into a name reference.
@@ -306,10 +315,13 @@ void Compiler::statement(const Token& first) {
     return;
   }
   // name = expression, name[i] = expression: assignment, whatever the name.
-  if (first.kind == TokenClass::Name || first.kind == TokenClass::Command || first.kind == TokenClass::Function) {
-    if (first.subscript_consumed || (first.kind == TokenClass::Name && peek().kind == TokenClass::Relational &&
-                                     peek().value == rel::equal) ||
-        (first.kind != TokenClass::Name && peek().kind == TokenClass::Relational && peek().value == rel::equal)) {
+  if (first.kind == TokenClass::Name || first.kind == TokenClass::Command ||
+      first.kind == TokenClass::Function) {
+    if (first.subscript_consumed ||
+        (first.kind == TokenClass::Name && peek().kind == TokenClass::Relational &&
+         peek().value == rel::equal) ||
+        (first.kind != TokenClass::Name && peek().kind == TokenClass::Relational &&
+         peek().value == rel::equal)) {
       assignment(first);
       return;
     }
@@ -320,7 +332,8 @@ void Compiler::statement(const Token& first) {
   }
   if (first.kind == TokenClass::Name) {
     // name(i) = expression where name is an array.
-    if (arrays_.count(first.text) && peek().kind == TokenClass::Arithmetic && peek().value == arith::open_paren) {
+    if (arrays_.count(first.text) && peek().kind == TokenClass::Arithmetic &&
+        peek().value == arith::open_paren) {
       assignment(first);
       return;
     }
@@ -335,14 +348,26 @@ void Compiler::statement(const Token& first) {
     case 20: st_if(); return;
     case 111: st_elseif(); return;
     case 21: st_else(); return;
-    case 22: st_endif(); drop_rest(tok_); return;
+    case 22:
+      st_endif();
+      drop_rest(tok_);
+      return;
     case 23: st_do(); return;
-    case 25: st_enddo(); drop_rest(tok_); return;
+    case 25:
+      st_enddo();
+      drop_rest(tok_);
+      return;
     case 32: st_case(); return;
     case 33: st_otherwise(); return;
-    case 34: st_endcase(); drop_rest(tok_); return;
+    case 34:
+      st_endcase();
+      drop_rest(tok_);
+      return;
     case 114: st_for(); return;
-    case 118: st_next(); drop_rest(tok_); return;
+    case 118:
+      st_next();
+      drop_rest(tok_);
+      return;
     case 58: st_exit(); return;
     case 27: st_loop(); return;
     case 92: st_routine(false); return;
@@ -374,8 +399,7 @@ void Compiler::statement(const Token& first) {
     case 82: simple(op::kCancel); return;
     case 57: simple(op::kBeep); return;
     case 110: fail("END is not a statement here");
-    default:
-      break;
+    default: break;
   }
   fail("Statement not supported by this compiler: " + w);
 }
@@ -714,8 +738,14 @@ void Compiler::st_for() {
     char quote = 0;
     for (size_t i = 0; i + 4 <= up.size(); ++i) {
       char c = up[i];
-      if (quote) { if (c == quote) quote = 0; continue; }
-      if (c == '"' || c == '\'') { quote = c; continue; }
+      if (quote) {
+        if (c == quote) quote = 0;
+        continue;
+      }
+      if (c == '"' || c == '\'') {
+        quote = c;
+        continue;
+      }
       if (c == '(') ++depth;
       if (c == ')') --depth;
       if (depth == 0 && up.compare(i, 4, "STEP") == 0 && (i == 0 || up[i - 1] == ' ') &&
@@ -735,7 +765,10 @@ void Compiler::st_for() {
     while (!s.empty() && s.front() == ' ') s.erase(0, 1);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     size_t k = 0;
-    if (k < s.size() && (s[k] == '-' || s[k] == '+')) { negative_constant = s[k] == '-'; ++k; }
+    if (k < s.size() && (s[k] == '-' || s[k] == '+')) {
+      negative_constant = s[k] == '-';
+      ++k;
+    }
     if (k == s.size()) constant = false;
     for (; k < s.size(); ++k)
       if (!std::isdigit(static_cast<unsigned char>(s[k])) && s[k] != '.') constant = false;
@@ -922,8 +955,10 @@ void Compiler::st_release() {
   tok_.set_mode(kor::expr::KeywordMode::Functions);
   if (accept_word("ALL")) {
     int mode = 1;
-    if (accept_word("LIKE")) mode = 2;
-    else if (accept_word("EXCEPT")) mode = 3;
+    if (accept_word("LIKE"))
+      mode = 2;
+    else if (accept_word("EXCEPT"))
+      mode = 3;
     if (mode != 1) emit_string(rest_of_line());
     emit(item::kFlagWord);
     emit(static_cast<uint16_t>(mode));
@@ -954,7 +989,6 @@ void Compiler::st_step(int opcode) {
   end_record();
 }
 
-
 void Compiler::st_save() {
   begin_record();
   expect_word("TO");
@@ -962,9 +996,12 @@ void Compiler::st_save() {
   emit(item::kFileMem);
   int mode = 0;
   if (accept_word("ALL")) {
-    if (accept_word("LIKE")) mode = 2;
-    else if (accept_word("EXCEPT")) mode = 3;
-    else fail("LIKE or EXCEPT expected");
+    if (accept_word("LIKE"))
+      mode = 2;
+    else if (accept_word("EXCEPT"))
+      mode = 3;
+    else
+      fail("LIKE or EXCEPT expected");
     emit_string(rest_of_line());
   }
   emit(item::kFlagWord);
@@ -1020,8 +1057,10 @@ void Compiler::st_display() {
 void Compiler::st_on() {
   int slot = -1;
   const Token& t = next();
-  if (is_word(t, "ERROR")) slot = 10;
-  else if (is_word(t, "ESCAPE")) slot = 11;
+  if (is_word(t, "ERROR"))
+    slot = 10;
+  else if (is_word(t, "ESCAPE"))
+    slot = 11;
   else if (is_word(t, "KEY")) {
     const Token& k = next();
     std::string f = k.text;
@@ -1054,7 +1093,10 @@ void Compiler::st_set() {
   if (is_word(t, "DEFAULT")) {
     begin_record();
     expect_word("TO");
-    if (at_end()) emit_string(""); else push_name_operand();
+    if (at_end())
+      emit_string("");
+    else
+      push_name_operand();
     emit(item::kTextA);
     emit(op::kSetDefault);
     end_record();

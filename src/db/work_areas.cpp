@@ -17,9 +17,13 @@ int area_of_name(const char* name) {
   return -1;
 }
 
-kor::interp::VariableRecord* find_field(int, const char*) { return nullptr; }
+kor::interp::VariableRecord* find_field(int, const char*) {
+  return nullptr;
+}
 
-bool area_in_use(int) { return false; }
+bool area_in_use(int) {
+  return false;
+}
 
 void close_all_tables() {}
 

@@ -8,8 +8,8 @@
 namespace kor::expr {
 
 struct ClockReading {
-    DayNumber date = null_date;
-    TimeOfDay time;
+  DayNumber date = null_date;
+  TimeOfDay time;
 };
 
 ClockReading clock_now();

@@ -60,7 +60,9 @@ void push_text(std::string_view s) {
   push_string(out);
 }
 
-void fn_date() { push_date(clock_now().date); }
+void fn_date() {
+  push_date(clock_now().date);
+}
 
 void fn_time() {
   int count = pop_integer();
@@ -68,18 +70,40 @@ void fn_time() {
   push_text(time_to_text(clock_now().time, layout));
 }
 
-void fn_dtoc() { push_text(date_to_text(pop_date(), current_format())); }
-void fn_dtos() { push_text(date_to_dtos(pop_date())); }
-void fn_ctod() { push_date(read_date_text(pop_string(), current_format()).day); }
+void fn_dtoc() {
+  push_text(date_to_text(pop_date(), current_format()));
+}
+void fn_dtos() {
+  push_text(date_to_dtos(pop_date()));
+}
+void fn_ctod() {
+  push_date(read_date_text(pop_string(), current_format()).day);
+}
 
-void fn_day() { push_integer(static_cast<int16_t>(date_fields(pop_date()).day)); }
-void fn_month() { push_integer(static_cast<int16_t>(date_fields(pop_date()).month)); }
-void fn_year() { push_integer(static_cast<int16_t>(date_fields(pop_date()).year)); }
-void fn_dow() { push_integer(static_cast<int16_t>(day_of_week(pop_date()))); }
-void fn_cdow() { push_text(day_name(day_of_week(pop_date()))); }
-void fn_cmonth() { push_text(month_name(date_fields(pop_date()).month)); }
-void fn_dmy() { push_text(date_to_dmy(pop_date(), set_value(kSetCentury) != 0)); }
-void fn_mdy() { push_text(date_to_mdy(pop_date(), set_value(kSetCentury) != 0)); }
+void fn_day() {
+  push_integer(static_cast<int16_t>(date_fields(pop_date()).day));
+}
+void fn_month() {
+  push_integer(static_cast<int16_t>(date_fields(pop_date()).month));
+}
+void fn_year() {
+  push_integer(static_cast<int16_t>(date_fields(pop_date()).year));
+}
+void fn_dow() {
+  push_integer(static_cast<int16_t>(day_of_week(pop_date())));
+}
+void fn_cdow() {
+  push_text(day_name(day_of_week(pop_date())));
+}
+void fn_cmonth() {
+  push_text(month_name(date_fields(pop_date()).month));
+}
+void fn_dmy() {
+  push_text(date_to_dmy(pop_date(), set_value(kSetCentury) != 0));
+}
+void fn_mdy() {
+  push_text(date_to_mdy(pop_date(), set_value(kSetCentury) != 0));
+}
 
 void fn_samemonth() {
   pop_two_dates();
@@ -107,7 +131,9 @@ void fn_iifd() {
   push_date(pop_logical() ? a : b);
 }
 
-void fn_seconds() { push_number(seconds_of_day(clock_now().time)); }
+void fn_seconds() {
+  push_number(seconds_of_day(clock_now().time));
+}
 
 void fn_tstring() {
   // The switch may be written as a number or as a Logical.
@@ -125,9 +151,15 @@ void fn_tstring() {
   push_text(seconds_to_timestamp(seconds, twelve_hour, current_format()));
 }
 
-void fn_days() { push_number(seconds_to_days(pop_number())); }
-void fn_timetosec() { push_number(time_text_to_seconds(pop_string())); }
-void fn_daytosec() { push_number(date_to_seconds(pop_date())); }
+void fn_days() {
+  push_number(seconds_to_days(pop_number()));
+}
+void fn_timetosec() {
+  push_number(time_text_to_seconds(pop_string()));
+}
+void fn_daytosec() {
+  push_number(date_to_seconds(pop_date()));
+}
 
 }  // namespace
 

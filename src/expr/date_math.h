@@ -28,20 +28,21 @@ inline constexpr int invalid_date_error = 74;
 // --- Calendar -------------------------------------------------------------
 
 // Every year divisible by 4 (no century rule).
-constexpr bool is_leap_year(int year) { return year % 4 == 0; }
+constexpr bool is_leap_year(int year) {
+  return year % 4 == 0;
+}
 
 // 31, 30 or 28/29; 0 for a month outside 1..12.
 constexpr int days_in_month(int year, int month) {
-    constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return 0;
-    if (month == 2 && is_leap_year(year)) return 29;
-    return days[month - 1];
+  constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  if (month == 2 && is_leap_year(year)) return 29;
+  return days[month - 1];
 }
 
 // Month 1..12, day 1..days of the month, year within the 16-bit range.
 constexpr bool is_valid_date(int year, int month, int day) {
-    return year >= -32768 && year <= 32767 && day >= 1 &&
-           day <= days_in_month(year, month);
+  return year >= -32768 && year <= 32767 && day >= 1 && day <= days_in_month(year, month);
 }
 
 // The day number of a calendar date, or nothing for an invalid date
@@ -49,22 +50,21 @@ constexpr bool is_valid_date(int year, int month, int day) {
 //   n = trunc(M * 30.57) + trunc(Y * 365.25 - 395.25) + D
 //   minus 1 after February of a leap year, minus 2 after February otherwise.
 constexpr std::optional<DayNumber> encode_date(int year, int month, int day) {
-    if (year == 0 && month == 0 && day == 0) return null_date;
-    if (!is_valid_date(year, month, day)) return std::nullopt;
-    if (year < 100) year += 1900;
-    long long n = static_cast<long long>(month * 30.57) +
-                  static_cast<long long>(year * 365.25 - 395.25) + day;
-    if (month > 2) n -= is_leap_year(year) ? 1 : 2;
-    return static_cast<DayNumber>(n);
+  if (year == 0 && month == 0 && day == 0) return null_date;
+  if (!is_valid_date(year, month, day)) return std::nullopt;
+  if (year < 100) year += 1900;
+  long long n = static_cast<long long>(month * 30.57) + static_cast<long long>(year * 365.25 - 395.25) + day;
+  if (month > 2) n -= is_leap_year(year) ? 1 : 2;
+  return static_cast<DayNumber>(n);
 }
 
 // A decoded day number.  week counts 7-day steps of the decoding's day
 // count (which starts between January and March); it is not a calendar week.
 struct CalendarDate {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int week = 0;
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int week = 0;
 };
 
 // Reverses encode_date for every valid date of the years 100 to 3027.
@@ -73,9 +73,9 @@ struct CalendarDate {
 CalendarDate decode_date(DayNumber n);
 
 struct DateFields {
-    int year = 0;
-    int month = 0;
-    int day = 0;
+  int year = 0;
+  int month = 0;
+  int day = 0;
 };
 
 // Year, month and day for DAY, MONTH, YEAR: all 0 for the null date.
@@ -101,20 +101,20 @@ std::string month_abbreviation(int month);
 // SET DATE styles (the value of the date-style setting).  Layouts shown with
 // the century switch off; with it on the year has four digits.
 enum DateStyle : int {
-    date_mdy_slash = 0,    // mm/dd/yy
-    date_dmy_slash = 1,    // dd/mm/yy
-    date_ymd_slash = 2,    // yy/mm/dd
-    date_ymd_dot = 3,      // yy.mm.dd
-    date_dmy_dash = 4,     // dd-mm-yy
-    date_dmy_dot = 5,      // dd.mm.yy
-    date_packed = 6,       // three packed-decimal bytes year, month, day
-    date_ymd_digits = 7,   // yymmdd
-    date_mdy_digits = 8,   // mmddyy
-    date_mdy_dash = 9,     // mm-dd-yy
-    date_mon_d_yyyy = 10,  // MON d, yyyy (always the full year)
-    date_month_d_yyyy = 11,// Month d, yyyy (full month name, full year)
-    date_dd_mon_yy = 12,   // dd MON yy
-    date_dd_mon_yyyy = 13, // dd MON yyyy (always the full year)
+  date_mdy_slash = 0,      // mm/dd/yy
+  date_dmy_slash = 1,      // dd/mm/yy
+  date_ymd_slash = 2,      // yy/mm/dd
+  date_ymd_dot = 3,        // yy.mm.dd
+  date_dmy_dash = 4,       // dd-mm-yy
+  date_dmy_dot = 5,        // dd.mm.yy
+  date_packed = 6,         // three packed-decimal bytes year, month, day
+  date_ymd_digits = 7,     // yymmdd
+  date_mdy_digits = 8,     // mmddyy
+  date_mdy_dash = 9,       // mm-dd-yy
+  date_mon_d_yyyy = 10,    // MON d, yyyy (always the full year)
+  date_month_d_yyyy = 11,  // Month d, yyyy (full month name, full year)
+  date_dd_mon_yy = 12,     // dd MON yy
+  date_dd_mon_yyyy = 13,   // dd MON yyyy (always the full year)
 };
 
 inline constexpr int date_style_count = 14;
@@ -122,8 +122,8 @@ inline constexpr int date_style_count = 14;
 // The date style and the century switch, as the caller's settings hold them.
 // A style outside 0..13 behaves as style 0.
 struct DateFormat {
-    int style = date_mdy_slash;
-    bool century = false;
+  int style = date_mdy_slash;
+  bool century = false;
 };
 
 // The style named by a SET DATE keyword: AMERICAN 0, BRITISH 1, FRENCH 1,
@@ -156,8 +156,8 @@ std::optional<DayNumber> text_to_date(std::string_view text, DateFormat format);
 // text_to_date for internal callers: the null date and invalid_date_error
 // for an invalid text, else the day number and 0.
 struct DateReading {
-    DayNumber day = null_date;
-    int error = 0;
+  DayNumber day = null_date;
+  int error = 0;
 };
 DateReading read_date_text(std::string_view text, DateFormat format);
 
@@ -190,10 +190,10 @@ std::int16_t weeks_between(DayNumber a, DayNumber b);
 
 // A time of day as the clock reports it.
 struct TimeOfDay {
-    int hour = 0;        // 0..23
-    int minute = 0;      // 0..59
-    int second = 0;      // 0..59
-    int hundredths = 0;  // 0..99
+  int hour = 0;        // 0..23
+  int minute = 0;      // 0..59
+  int second = 0;      // 0..59
+  int hundredths = 0;  // 0..99
 };
 
 // TIME layouts 0..7 (see time_to_text).

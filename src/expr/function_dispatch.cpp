@@ -32,7 +32,9 @@ void call_function(uint16_t id) {
   g_bodies[id]();
 }
 
-void set_function_body(int id, FunctionBody body) { g_bodies[id] = body; }
+void set_function_body(int id, FunctionBody body) {
+  g_bodies[id] = body;
+}
 
 void install_function_table() {
   fill(std::make_integer_sequence<int, kFunctionCount>{});

@@ -6,7 +6,9 @@
 namespace kor::expr {
 
 namespace {
-void trap() { kor::interp::no_op_trap(); }
+void trap() {
+  kor::interp::no_op_trap();
+}
 }  // namespace
 
 void register_trap_functions() {

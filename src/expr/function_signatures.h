@@ -25,10 +25,10 @@ inline constexpr int16_t any = -1;
 }  // namespace result_type
 
 struct FunctionSignature {
-    int16_t id;           // the id the call compiles to
-    uint8_t required;     // arguments that must be present
-    uint8_t optional;     // further arguments that may follow; 0 means none
-    int16_t result_type;  // one of result_type::*
+  int16_t id;           // the id the call compiles to
+  uint8_t required;     // arguments that must be present
+  uint8_t optional;     // further arguments that may follow; 0 means none
+  int16_t result_type;  // one of result_type::*
 };
 
 // All 298 rows, indexed by function id.

@@ -25,8 +25,8 @@ namespace kor::expr {
 enum class KeywordMode { Commands = 1, Clauses = 2, Functions = 3 };
 
 struct KeywordRow {
-    const char* word;  // upper-case keyword text, NUL-terminated
-    uint16_t value;    // statement number, clause number, or class/id pair
+  const char* word;  // upper-case keyword text, NUL-terminated
+  uint16_t value;    // statement number, clause number, or class/id pair
 };
 
 constexpr int command_row_count = 121;
@@ -41,10 +41,14 @@ constexpr int function_token_class = 11;
 
 // Packs and unpacks the value of a function-table row.
 constexpr uint16_t function_row_value(int token_class, int id_or_operator) {
-    return static_cast<uint16_t>((token_class << 10) | (id_or_operator & 0x3FF));
+  return static_cast<uint16_t>((token_class << 10) | (id_or_operator & 0x3FF));
 }
-constexpr int function_row_class(uint16_t value) { return value >> 10; }
-constexpr int function_row_id(uint16_t value) { return value & 0x3FF; }
+constexpr int function_row_class(uint16_t value) {
+  return value >> 10;
+}
+constexpr int function_row_id(uint16_t value) {
+  return value & 0x3FF;
+}
 
 std::span<const KeywordRow> command_table();
 std::span<const KeywordRow> clause_table();

@@ -17,23 +17,23 @@ constexpr int error_too_long = 112;
 int macro_depth = 0;
 
 struct DepthGuard {
-    DepthGuard() { ++macro_depth; }
-    ~DepthGuard() { --macro_depth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
+  DepthGuard() { ++macro_depth; }
+  ~DepthGuard() { --macro_depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
 }  // namespace
 
 void run_macro(const char* text) {
-    if (macro_depth >= max_macro_depth) kor::interp::raise_error(error_too_long);
-    const DepthGuard guard;
-    // The text usually lives in a string temporary, which the evaluation
-    // may hand out again.
-    const std::string source = text != nullptr ? text : "";
-    MacroCode code;
-    compile_expression_text(source, code);
-    kor::interp::evaluate_expression(code.block(), false);
+  if (macro_depth >= max_macro_depth) kor::interp::raise_error(error_too_long);
+  const DepthGuard guard;
+  // The text usually lives in a string temporary, which the evaluation
+  // may hand out again.
+  const std::string source = text != nullptr ? text : "";
+  MacroCode code;
+  compile_expression_text(source, code);
+  kor::interp::evaluate_expression(code.block(), false);
 }
 
 }  // namespace kor::expr

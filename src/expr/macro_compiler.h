@@ -37,23 +37,23 @@ namespace kor::expr {
 inline constexpr int macro_code_words = 256;
 
 struct MacroCode {
-    // One spare word past the 256: the evaluator takes word 1 plus the
-    // count in word 1 as the end of the block, one word past a full buffer.
-    std::array<std::uint16_t, macro_code_words + 1 + kor::interp::kCodePadding> words{};
-    const std::uint16_t* block() const { return words.data(); }
+  // One spare word past the 256: the evaluator takes word 1 plus the
+  // count in word 1 as the end of the block, one word past a full buffer.
+  std::array<std::uint16_t, macro_code_words + 1 + kor::interp::kCodePadding> words{};
+  const std::uint16_t* block() const { return words.data(); }
 };
 
 // What an index key compilation adds to a plain compilation.  Both parts
 // are optional; the options hold for one compilation only.
 struct KeyCompileOptions {
-    // Zero-filled buffer that receives every variable name met (upper case,
-    // NUL-separated, in the order met); a name that would leave no room for
-    // the caller's closing NUL is not collected.
-    char* names = nullptr;
-    std::size_t names_size = 0;
-    // When set, every variable name met must be a field of the table in the
-    // current work area: false from the hook is error 64.
-    std::function<bool(const char* upper_name)> is_field;
+  // Zero-filled buffer that receives every variable name met (upper case,
+  // NUL-separated, in the order met); a name that would leave no room for
+  // the caller's closing NUL is not collected.
+  char* names = nullptr;
+  std::size_t names_size = 0;
+  // When set, every variable name met must be a field of the table in the
+  // current work area: false from the hook is error 64.
+  std::function<bool(const char* upper_name)> is_field;
 };
 
 // Compiles one expression from the start of text into out.  Text after a
@@ -64,7 +64,6 @@ struct KeyCompileOptions {
 // 156 unknown function or malformed token, 179 number literal too long;
 // with a field check, 64 for a name that is no field.
 void compile_expression_text(std::string_view text, MacroCode& out);
-void compile_expression_text(std::string_view text, MacroCode& out,
-                             const KeyCompileOptions& options);
+void compile_expression_text(std::string_view text, MacroCode& out, const KeyCompileOptions& options);
 
 }  // namespace kor::expr

@@ -103,11 +103,21 @@ void fn_type() {
   push_string(out);
 }
 
-void fn_procname() { push_text(g_interp.routine_name); }
-void fn_procline() { push_integer(static_cast<int16_t>(g_interp.line_number)); }
-void fn_errcode() { push_integer(static_cast<int16_t>(g_error.last_error)); }
-void fn_version() { push_text("Korvan/Windows V1.7c"); }
-void fn_os() { push_text("Windows"); }
+void fn_procname() {
+  push_text(g_interp.routine_name);
+}
+void fn_procline() {
+  push_integer(static_cast<int16_t>(g_interp.line_number));
+}
+void fn_errcode() {
+  push_integer(static_cast<int16_t>(g_error.last_error));
+}
+void fn_version() {
+  push_text("Korvan/Windows V1.7c");
+}
+void fn_os() {
+  push_text("Windows");
+}
 
 void fn_mem() {
   long pages = sysconf(_SC_AVPHYS_PAGES);
@@ -133,8 +143,12 @@ void fn_fileedit() {
   pop_values(5);
   push_value(last);
 }
-void fn_empty_text() { push_string(new_string_temp()); }
-void fn_false() { push_logical(false); }
+void fn_empty_text() {
+  push_string(new_string_temp());
+}
+void fn_false() {
+  push_logical(false);
+}
 
 // DFLTDRV: the current drive as a letter and ":".
 void fn_dfltdrv() {
@@ -143,7 +157,9 @@ void fn_dfltdrv() {
 }
 
 // WORKDIR: the current directory of the current drive.
-void fn_workdir() { push_text(kor::win::current_directory().c_str()); }
+void fn_workdir() {
+  push_text(kor::win::current_directory().c_str());
+}
 
 // CURDIR([drive]): the current directory of a drive (letter case ignored);
 // the current drive stays what it was.

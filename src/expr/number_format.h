@@ -44,14 +44,14 @@ inline constexpr int str_max_width = 2045;
 inline constexpr int max_width_plus_decimals = 39;
 
 struct NumberSettings {
-    int decimals = default_set_decimals;  // SET DECIMALS
-    bool trim_zeros = false;              // trailing-zero trimming switch
+  int decimals = default_set_decimals;  // SET DECIMALS
+  bool trim_zeros = false;              // trailing-zero trimming switch
 };
 
 // What a statement collected from the numeric fields and variables it read.
 struct NumberShape {
-    int width = 0;      // largest width, 0 = none seen
-    int decimals = -1;  // largest decimals, -1 = none seen
+  int width = 0;      // largest width, 0 = none seen
+  int decimals = -1;  // largest decimals, -1 = none seen
 };
 
 // Whether the formatter's output is a NUL-terminated text or w characters
@@ -78,16 +78,14 @@ std::string format_number(double x, int width, int decimals, NumberEnd end,
 // With trimming off, the shape's decimals (-1 when it saw none).  With
 // trimming on, SET DECIMALS decimals, then the trailing zeros are trimmed,
 // the text right-aligned, and its last w characters kept.
-std::string format_number_for_display(double x, NumberShape shape,
-                                      const NumberSettings& settings);
+std::string format_number_for_display(double x, NumberShape shape, const NumberSettings& settings);
 
 // STR(x [, w [, d]]): empty for a width outside 1..2045; for x == 0 the
 // text of w - 1 blanks and "0" (whatever the decimals); otherwise the
 // formatter's terminated text (so "Too Long" or w asterisks as above, and a
 // value one to d + 1 characters too wide cut to w + 1 characters).
 // set_decimals matters only for negative decimals.
-std::string format_str(double x, int width = str_default_width,
-                       int decimals = str_default_decimals,
+std::string format_str(double x, int width = str_default_width, int decimals = str_default_decimals,
                        int set_decimals = default_set_decimals);
 
 // Trailing-zero trimming: from the end, every "0" or blank becomes a blank
@@ -114,8 +112,8 @@ double round_to_decimals(double x, int decimals);
 // value 0.0 when there are no digits.  A value too large for a double
 // reads as an infinity, one too small as 0.
 struct NumberPrefix {
-    double value = 0.0;
-    std::size_t length = 0;
+  double value = 0.0;
+  std::size_t length = 0;
 };
 NumberPrefix read_number_prefix(std::string_view text);
 
@@ -129,8 +127,7 @@ double parse_number(std::string_view text);
 //   "Result returned is Incorrect" when no line is known.
 // function_name is the C library's name of the function: "sqrt", "log",
 // "log10", "exp", "sin", "cos", "tan", "asin", "acos", "atan".
-std::string math_error_text(std::string_view function_name, double argument,
-                            std::optional<int> line);
+std::string math_error_text(std::string_view function_name, double argument, std::optional<int> line);
 
 // The kind a text is taken for (same codes as the value kinds).
 enum class TextKind : std::int16_t { logical = 6, date = 7, numeric = 8, character = 9 };

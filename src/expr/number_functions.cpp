@@ -14,8 +14,8 @@
 #include "expr/number_format.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
-#include "interp/set_options.h"
 #include "interp/operators.h"
+#include "interp/set_options.h"
 #include "interp/value_stack.h"
 #include "win/message_box.h"
 
@@ -49,7 +49,9 @@ void fn_str() {
   push_text(format_str(x, width, decimals, set_value(kSetDecimals)));
 }
 
-void fn_val() { push_number(parse_number(pop_string())); }
+void fn_val() {
+  push_number(parse_number(pop_string()));
+}
 
 void fn_int() {
   double x = pop_number();
@@ -75,10 +77,18 @@ void fn_mod() {
   push_number(r);
 }
 
-void fn_abs() { push_number(std::fabs(pop_number())); }
-void fn_sign() { push_integer(pop_number() < 0 ? -1 : 1); }
-void fn_floor() { push_number(std::floor(pop_number())); }
-void fn_ceiling() { push_number(std::ceil(pop_number())); }
+void fn_abs() {
+  push_number(std::fabs(pop_number()));
+}
+void fn_sign() {
+  push_integer(pop_number() < 0 ? -1 : 1);
+}
+void fn_floor() {
+  push_number(std::floor(pop_number()));
+}
+void fn_ceiling() {
+  push_number(std::ceil(pop_number()));
+}
 
 void min_max(bool want_max) {
   pop_two_numbers();
@@ -90,8 +100,12 @@ void min_max(bool want_max) {
     push_number(want_max ? (a > b ? a : b) : (a < b ? a : b));
   }
 }
-void fn_min() { min_max(false); }
-void fn_max() { min_max(true); }
+void fn_min() {
+  min_max(false);
+}
+void fn_max() {
+  min_max(true);
+}
 
 void fn_nrange() {
   double high = pop_number();
@@ -119,31 +133,89 @@ void math_function(const char* name, bool in_domain, double x) {
   push_number(r);
 }
 
-double c_sqrt(double x) { return std::sqrt(x); }
-double c_log(double x) { return std::log(x); }
-double c_log10(double x) { return std::log10(x); }
-double c_exp(double x) { return std::exp(x); }
-double c_sin(double x) { return std::sin(x); }
-double c_cos(double x) { return std::cos(x); }
-double c_tan(double x) { return std::tan(x); }
-double c_asin(double x) { return std::asin(x); }
-double c_acos(double x) { return std::acos(x); }
-double c_atan(double x) { return std::atan(x); }
+double c_sqrt(double x) {
+  return std::sqrt(x);
+}
+double c_log(double x) {
+  return std::log(x);
+}
+double c_log10(double x) {
+  return std::log10(x);
+}
+double c_exp(double x) {
+  return std::exp(x);
+}
+double c_sin(double x) {
+  return std::sin(x);
+}
+double c_cos(double x) {
+  return std::cos(x);
+}
+double c_tan(double x) {
+  return std::tan(x);
+}
+double c_asin(double x) {
+  return std::asin(x);
+}
+double c_acos(double x) {
+  return std::acos(x);
+}
+double c_atan(double x) {
+  return std::atan(x);
+}
 
-void fn_sqrt() { double x = pop_number(); math_function<c_sqrt>("sqrt", x >= 0, x); }
-void fn_log() { double x = pop_number(); math_function<c_log>("log", x > 0, x); }
-void fn_log10() { double x = pop_number(); math_function<c_log10>("log10", x > 0, x); }
-void fn_exp() { double x = pop_number(); math_function<c_exp>("exp", true, x); }
-void fn_sin() { double x = pop_number(); math_function<c_sin>("sin", std::isfinite(x), x); }
-void fn_cos() { double x = pop_number(); math_function<c_cos>("cos", std::isfinite(x), x); }
-void fn_tan() { double x = pop_number(); math_function<c_tan>("tan", std::isfinite(x), x); }
-void fn_asin() { double x = pop_number(); math_function<c_asin>("asin", x >= -1 && x <= 1, x); }
-void fn_acos() { double x = pop_number(); math_function<c_acos>("acos", x >= -1 && x <= 1, x); }
-void fn_atan() { double x = pop_number(); math_function<c_atan>("atan", !std::isnan(x), x); }
-void fn_nate() { push_number(kE); }
-void fn_pi() { push_number(kPi); }
-void fn_dtor() { push_number(pop_number() / kDegreesPerRadian); }
-void fn_rtod() { push_number(round_to_decimals(pop_number() * kDegreesPerRadian, 4)); }
+void fn_sqrt() {
+  double x = pop_number();
+  math_function<c_sqrt>("sqrt", x >= 0, x);
+}
+void fn_log() {
+  double x = pop_number();
+  math_function<c_log>("log", x > 0, x);
+}
+void fn_log10() {
+  double x = pop_number();
+  math_function<c_log10>("log10", x > 0, x);
+}
+void fn_exp() {
+  double x = pop_number();
+  math_function<c_exp>("exp", true, x);
+}
+void fn_sin() {
+  double x = pop_number();
+  math_function<c_sin>("sin", std::isfinite(x), x);
+}
+void fn_cos() {
+  double x = pop_number();
+  math_function<c_cos>("cos", std::isfinite(x), x);
+}
+void fn_tan() {
+  double x = pop_number();
+  math_function<c_tan>("tan", std::isfinite(x), x);
+}
+void fn_asin() {
+  double x = pop_number();
+  math_function<c_asin>("asin", x >= -1 && x <= 1, x);
+}
+void fn_acos() {
+  double x = pop_number();
+  math_function<c_acos>("acos", x >= -1 && x <= 1, x);
+}
+void fn_atan() {
+  double x = pop_number();
+  math_function<c_atan>("atan", !std::isnan(x), x);
+}
+void fn_nate() {
+  push_number(kE);
+}
+void fn_pi() {
+  push_number(kPi);
+}
+void fn_dtor() {
+  push_number(pop_number() / kDegreesPerRadian);
+}
+void fn_rtod() {
+  push_number(round_to_decimals(pop_number() * kDegreesPerRadian, 4));
+}
 
 void fn_random() {
   int count = pop_integer();
@@ -163,7 +235,9 @@ void fn_bitor() {
   pop_two_integers();
   push_integer(static_cast<int16_t>(g_ops.left_int | g_ops.right_int));
 }
-void fn_bitnot() { push_integer(static_cast<int16_t>(~pop_integer())); }
+void fn_bitnot() {
+  push_integer(static_cast<int16_t>(~pop_integer()));
+}
 void fn_testand() {
   pop_two_integers();
   push_logical((g_ops.left_int & g_ops.right_int) != 0);
@@ -185,8 +259,12 @@ void change_bit(bool set) {
   }
   push_integer(static_cast<int16_t>(a));
 }
-void fn_setbit() { change_bit(true); }
-void fn_bitreset() { change_bit(false); }
+void fn_setbit() {
+  change_bit(true);
+}
+void fn_bitreset() {
+  change_bit(false);
+}
 
 // Integer, Numeric or Date as a real (error 99 for other kinds).
 double convertible_number() {
@@ -204,7 +282,9 @@ void fn_toint() {
   int64_t n = std::isfinite(x) && std::fabs(x) < 9.0e18 ? static_cast<int64_t>(x) : 0;
   push_integer(static_cast<int16_t>(static_cast<uint16_t>(n & 0xFFFF)));
 }
-void fn_tonum() { push_number(convertible_number()); }
+void fn_tonum() {
+  push_number(convertible_number());
+}
 void fn_todate() {
   double x = std::trunc(convertible_number());
   int64_t n = std::isfinite(x) && std::fabs(x) < 9.0e18 ? static_cast<int64_t>(x) : 0;
@@ -226,8 +306,12 @@ void fn_tostring() {
   push_string(value_to_text(v));
 }
 
-void fn_ntol() { push_logical(pop_integer() != 0); }
-void fn_lton() { push_number(pop_logical() ? 1.0 : 0.0); }
+void fn_ntol() {
+  push_logical(pop_integer() != 0);
+}
+void fn_lton() {
+  push_number(pop_logical() ? 1.0 : 0.0);
+}
 
 void fn_iifn() {
   double b = pop_number();

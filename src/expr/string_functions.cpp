@@ -26,13 +26,25 @@ namespace {
 using namespace kor::interp;
 
 // The 52 letters are the only characters with a case.
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_letter(char c) { return is_upper(c) || is_lower(c); }
-char to_upper(char c) { return is_lower(c) ? static_cast<char>(c - 32) : c; }
-char to_lower(char c) { return is_upper(c) ? static_cast<char>(c + 32) : c; }
+bool is_upper(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+bool is_lower(char c) {
+  return c >= 'a' && c <= 'z';
+}
+bool is_letter(char c) {
+  return is_upper(c) || is_lower(c);
+}
+char to_upper(char c) {
+  return is_lower(c) ? static_cast<char>(c - 32) : c;
+}
+char to_lower(char c) {
+  return is_upper(c) ? static_cast<char>(c + 32) : c;
+}
 
-int length_of(const char* s) { return static_cast<int>(std::strlen(s)); }
+int length_of(const char* s) {
+  return static_cast<int>(std::strlen(s));
+}
 
 // Copies n characters of s (at most the limit) into a new temporary.
 char* temp_copy(const char* s, int n) {
@@ -44,16 +56,21 @@ char* temp_copy(const char* s, int n) {
   return out;
 }
 
-void push_copy(const char* s, int n) { push_string(temp_copy(s, n)); }
-void push_copy(const std::string& s) { push_copy(s.data(), static_cast<int>(s.size())); }
-void push_empty() { push_string(new_string_temp()); }
+void push_copy(const char* s, int n) {
+  push_string(temp_copy(s, n));
+}
+void push_copy(const std::string& s) {
+  push_copy(s.data(), static_cast<int>(s.size()));
+}
+void push_empty() {
+  push_string(new_string_temp());
+}
 
 // Position (0-based) of find in text from start, or -1.
 int find_in(const char* text, int text_len, int start, const char* find, int find_len) {
   if (find_len <= 0) return -1;
   for (int k = start; k + find_len <= text_len; ++k)
-    if (text[k] == find[0] && std::memcmp(text + k, find, static_cast<size_t>(find_len)) == 0)
-      return k;
+    if (text[k] == find[0] && std::memcmp(text + k, find, static_cast<size_t>(find_len)) == 0) return k;
   return -1;
 }
 
@@ -80,11 +97,19 @@ void push_trimmed(const char* s, bool left, bool right) {
   push_copy(s + b, e - b);
 }
 
-void fn_rtrim() { push_trimmed(pop_string(), false, true); }
-void fn_ltrim() { push_trimmed(pop_string(), true, false); }
-void fn_alltrim() { push_trimmed(pop_string(), true, true); }
+void fn_rtrim() {
+  push_trimmed(pop_string(), false, true);
+}
+void fn_ltrim() {
+  push_trimmed(pop_string(), true, false);
+}
+void fn_alltrim() {
+  push_trimmed(pop_string(), true, true);
+}
 
-void fn_len() { push_integer(static_cast<int16_t>(length_of(pop_string()))); }
+void fn_len() {
+  push_integer(static_cast<int16_t>(length_of(pop_string())));
+}
 
 void fn_substr() {
   int count = pop_integer();
@@ -353,13 +378,23 @@ void fn_center() {
 
 char soundex_digit(char c) {
   switch (c) {
-    case 'B': case 'F': case 'P': case 'V': return '1';
-    case 'C': case 'G': case 'J': case 'K': case 'Q': return '2';
-    case 'D': case 'T': return '3';
+    case 'B':
+    case 'F':
+    case 'P':
+    case 'V': return '1';
+    case 'C':
+    case 'G':
+    case 'J':
+    case 'K':
+    case 'Q': return '2';
+    case 'D':
+    case 'T': return '3';
     case 'L': return '4';
-    case 'M': case 'N': return '5';
+    case 'M':
+    case 'N': return '5';
     case 'R': return '6';
-    case 'X': case 'Z': return '7';
+    case 'X':
+    case 'Z': return '7';
     case 'S': return '8';
     default: return 0;  // A E I O U H W Y
   }
@@ -404,11 +439,11 @@ void fn_toname() {
 }
 
 // Number words, with their trailing blank.
-const char* const kOnes[20] = {"",          "ONE ",      "TWO ",      "THREE ",    "FOUR ",
-                               "FIVE ",     "SIX ",      "SEVEN ",    "EIGHT ",    "NINE ",
-                               "TEN ",      "ELEVEN ",   "TWELVE ",   "THIRTEEN ", "FOURTEEN ",
-                               "FIFTEEN ",  "SIXTEEN ",  "SEVENTEEN ", "EIGHTEEN ", "NINETEEN "};
-const char* const kTens[10] = {"",       "",       "TWENTY ", "THIRTY ", "FORTY ",
+const char* const kOnes[20] = {"",         "ONE ",     "TWO ",       "THREE ",    "FOUR ",
+                               "FIVE ",    "SIX ",     "SEVEN ",     "EIGHT ",    "NINE ",
+                               "TEN ",     "ELEVEN ",  "TWELVE ",    "THIRTEEN ", "FOURTEEN ",
+                               "FIFTEEN ", "SIXTEEN ", "SEVENTEEN ", "EIGHTEEN ", "NINETEEN "};
+const char* const kTens[10] = {"",       "",       "TWENTY ",  "THIRTY ", "FORTY ",
                                "FIFTY ", "SIXTY ", "SEVENTY ", "EIGHTY ", "NINETY "};
 const char* const kLevels[5] = {"", "THOUSAND ", "MILLION ", "BILLION ", "TRILLION "};
 
@@ -473,9 +508,15 @@ void fn_descend() {
   push_string(out);
 }
 
-void fn_isalpha() { push_logical(is_letter(pop_string()[0])); }
-void fn_isupper() { push_logical(is_upper(pop_string()[0])); }
-void fn_islower() { push_logical(is_lower(pop_string()[0])); }
+void fn_isalpha() {
+  push_logical(is_letter(pop_string()[0]));
+}
+void fn_isupper() {
+  push_logical(is_upper(pop_string()[0]));
+}
+void fn_islower() {
+  push_logical(is_lower(pop_string()[0]));
+}
 
 void fn_ltoc() {
   bool flag = pop_logical();
@@ -561,23 +602,19 @@ VariableRecord* pop_text_variable() {
       rec = resolve_symbol(g_program->symbols[index], index);
       break;
     }
-    case kNameRef:
-      rec = ref.str ? resolve_name(ref.str) : nullptr;
-      break;
-    case kPointer:
-      rec = ref.rec;
-      break;
-    default:
-      raise_error(139);
+    case kNameRef: rec = ref.str ? resolve_name(ref.str) : nullptr; break;
+    case kPointer: rec = ref.rec; break;
+    default: raise_error(139);
   }
-  for (int hops = 0; rec && rec->kind == kPointer && rec->target && hops < 16; ++hops)
-    rec = rec->target;
+  for (int hops = 0; rec && rec->kind == kPointer && rec->target && hops < 16; ++hops) rec = rec->target;
   if (!rec) raise_error(178);
   if (rec->kind != kCharacter) raise_error(111);
   return rec;
 }
 
-bool is_delimiter(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
+bool is_delimiter(const char* set, char c) {
+  return c != '\0' && std::strchr(set, c) != nullptr;
+}
 
 // GETTOKEN (direction +1) and BACKTOKEN (-1): copies the token at position
 // into the destination variable (at most its width; the width stays) and
@@ -604,13 +641,11 @@ void scan_token(int direction) {
     while (d > 0 && d < c && (src[d] == ' ' || src[d] == '\t')) d += direction;
   if (d >= 0 && d < c && is_delimiter(delimiters, src[d])) d += direction;
   std::string token;
-  while (d >= 0 && d < c && !is_delimiter(delimiters, src[d]) &&
-         static_cast<int>(token.size()) < width) {
+  while (d >= 0 && d < c && !is_delimiter(delimiters, src[d]) && static_cast<int>(token.size()) < width) {
     token += src[d];
     d += direction;
   }
-  if (direction < 0 && !token.empty() && token.size() <= 200)
-    token.assign(token.rbegin(), token.rend());
+  if (direction < 0 && !token.empty() && token.size() <= 200) token.assign(token.rbegin(), token.rend());
   destination->text = token;
   int next = 0;
   if (d >= 0 && d < c)
@@ -620,8 +655,12 @@ void scan_token(int direction) {
   push_integer(static_cast<int16_t>(next));
 }
 
-void fn_gettoken() { scan_token(1); }
-void fn_backtoken() { scan_token(-1); }
+void fn_gettoken() {
+  scan_token(1);
+}
+void fn_backtoken() {
+  scan_token(-1);
+}
 
 }  // namespace
 

@@ -42,8 +42,7 @@ void fn_transform() {
     case kInteger:
     case kLogical:
     case kDate:
-    case kNumeric:
-      break;
+    case kNumeric: break;
     case kCharacter:
     case kMemo:
       if (!v.str) raise_error(75);
@@ -62,6 +61,8 @@ void fn_transform() {
 
 }  // namespace
 
-void register_transform_function() { set_function_body(kTransformId, fn_transform); }
+void register_transform_function() {
+  set_function_body(kTransformId, fn_transform);
+}
 
 }  // namespace kor::expr

@@ -31,10 +31,10 @@ constexpr std::size_t config_keyword_size = 10;
 
 // One decoded row of the keyword table.
 struct ConfigKeywordRow {
-    std::string keyword;  // as stored: upper case, blank-padded to 9 characters
-    uint16_t kind;
-    uint16_t minimum;
-    uint16_t maximum;  // for kind 9 the maximum text length
+  std::string keyword;  // as stored: upper case, blank-padded to 9 characters
+  uint16_t kind;
+  uint16_t minimum;
+  uint16_t maximum;  // for kind 9 the maximum text length
 };
 
 // The built-in "CONFIGDAT" table as its resource bytes (layout in config.cpp).
@@ -47,39 +47,39 @@ std::vector<ConfigKeywordRow> decode_config_keyword_table(std::span<const uint8_
 // WTYPE both write `window_style`.  Settings the run-time system accepts
 // without using them are kept all the same.
 struct ConfigSettings {
-    int32_t picture_buffer_size = 4000;  // PICTBUF: bytes for PICTURE templates of GETs
-    int32_t files = 20;                  // FILES: file handles and file-table entries
-    int32_t max_memory_variables = 128;  // MEMVAR
-    int32_t memory_heap_size = 16384;    // MEMSIZE: string heap of memory variables
-    int32_t confirm = 0;                 // CONFIRM setting of GET editing
-    int32_t decimals = 2;                // SET DECIMALS
-    int32_t max_procs = 200;             // MAXPROCS (unused)
-    int32_t max_progs = 100;             // MAXPROGS (unused)
-    int32_t no_music = 0;                // NOMUSIC (accepted, no effect)
-    int32_t max_code = 32768;            // MAXCODE (unused)
-    int32_t ibm_font = 0;                // IBMFONT: IBM character-set console font
-    int32_t tab_size = 4;                // TABSIZE: tab width when reading text lines
-    int32_t auto_indent = 1;             // AUTOIND (unused)
-    int32_t show_code = 0;               // SHOWCODE (unused)
-    int32_t debug_on = 0;                // DEBUGON (unused)
-    int32_t print_errors = 0;            // PRINTERR (unused)
-    int32_t do_chains = 1;               // DOCHAINS (unused)
-    int32_t caption = -1;                // CAPTION (unused)
-    int32_t active_border = -1;          // ACTBDR (unused)
-    int32_t inactive_border = -1;        // INACTBD (unused)
-    int32_t menu_enable = -1;            // MENABLE (unused)
-    int32_t menu_disable = -1;           // MDISABL (unused)
-    int32_t menu_hilite = -1;            // MHILITE (unused)
-    int32_t erase_color = 240;           // ERASE: colour that clears the console
-    int32_t get_color = 15;              // GETCOLOR: colour of GET fields
-    int32_t window_style = 0;            // BORDER (sets 1) and WTYPE: main-window style
-    int32_t no_color = 0;                // NOCOLOR (unused)
-    std::string editor;                  // EDITOR: at most 39 characters (unused)
-    int32_t new_user = 0;                // NEWUSER (accepted, no effect)
-    int32_t constants = 32768;           // CONSTANTS (unused)
-    // WBEGIN: main-window rectangle, top row << 24 | left << 16 | bottom << 8 |
-    // right; 0 means the computed default.
-    uint32_t window_rectangle = 0;
+  int32_t picture_buffer_size = 4000;  // PICTBUF: bytes for PICTURE templates of GETs
+  int32_t files = 20;                  // FILES: file handles and file-table entries
+  int32_t max_memory_variables = 128;  // MEMVAR
+  int32_t memory_heap_size = 16384;    // MEMSIZE: string heap of memory variables
+  int32_t confirm = 0;                 // CONFIRM setting of GET editing
+  int32_t decimals = 2;                // SET DECIMALS
+  int32_t max_procs = 200;             // MAXPROCS (unused)
+  int32_t max_progs = 100;             // MAXPROGS (unused)
+  int32_t no_music = 0;                // NOMUSIC (accepted, no effect)
+  int32_t max_code = 32768;            // MAXCODE (unused)
+  int32_t ibm_font = 0;                // IBMFONT: IBM character-set console font
+  int32_t tab_size = 4;                // TABSIZE: tab width when reading text lines
+  int32_t auto_indent = 1;             // AUTOIND (unused)
+  int32_t show_code = 0;               // SHOWCODE (unused)
+  int32_t debug_on = 0;                // DEBUGON (unused)
+  int32_t print_errors = 0;            // PRINTERR (unused)
+  int32_t do_chains = 1;               // DOCHAINS (unused)
+  int32_t caption = -1;                // CAPTION (unused)
+  int32_t active_border = -1;          // ACTBDR (unused)
+  int32_t inactive_border = -1;        // INACTBD (unused)
+  int32_t menu_enable = -1;            // MENABLE (unused)
+  int32_t menu_disable = -1;           // MDISABL (unused)
+  int32_t menu_hilite = -1;            // MHILITE (unused)
+  int32_t erase_color = 240;           // ERASE: colour that clears the console
+  int32_t get_color = 15;              // GETCOLOR: colour of GET fields
+  int32_t window_style = 0;            // BORDER (sets 1) and WTYPE: main-window style
+  int32_t no_color = 0;                // NOCOLOR (unused)
+  std::string editor;                  // EDITOR: at most 39 characters (unused)
+  int32_t new_user = 0;                // NEWUSER (accepted, no effect)
+  int32_t constants = 32768;           // CONSTANTS (unused)
+  // WBEGIN: main-window rectangle, top row << 24 | left << 16 | bottom << 8 |
+  // right; 0 means the computed default.
+  uint32_t window_rectangle = 0;
 };
 
 // The settings of this run.

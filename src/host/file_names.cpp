@@ -12,11 +12,17 @@ namespace {
 
 std::array<std::string, kFileKindCount> g_default_directories;
 
-bool is_path_char(char c) { return c == ':' || c == '\\' || c == '/'; }
+bool is_path_char(char c) {
+  return c == ':' || c == '\\' || c == '/';
+}
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 size_t bounded_length(const char* s, size_t max) {
   if (!s) return 0;
@@ -40,8 +46,7 @@ int build_file_name(char* out, const char* default_dir, const char* default_ext,
   std::string s(name ? name : "", bounded_length(name, name_len > 0 ? name_len : 0));
   while (!s.empty() && s.back() == ' ') s.pop_back();
 
-  if (default_dir && default_dir[0] != '\0' &&
-      s.find_first_of(":\\/") == std::string::npos) {
+  if (default_dir && default_dir[0] != '\0' && s.find_first_of(":\\/") == std::string::npos) {
     if (s.size() + kDefaultDirectoryMax > 68) return kErrorFileName;
     s.insert(0, default_dir, bounded_length(default_dir, kDefaultDirectoryMax));
   }
@@ -67,8 +72,7 @@ int build_file_name(char* out, const char* default_dir, const char* default_ext,
   return 0;
 }
 
-int build_kind_file_name(char* out, int kind, const char* default_ext, const char* name,
-                         int name_len) {
+int build_kind_file_name(char* out, int kind, const char* default_ext, const char* name, int name_len) {
   if (kind < 0 || kind >= kFileKindCount) {
     out[0] = '\0';
     return kErrorFileKind;
@@ -81,8 +85,7 @@ BuiltFileName build_file_name(int kind, std::string_view default_ext, std::strin
   std::string ext(default_ext);
   std::string text(name);
   BuiltFileName result;
-  result.error = build_kind_file_name(out, kind, ext.c_str(), text.c_str(),
-                                      static_cast<int>(text.size()));
+  result.error = build_kind_file_name(out, kind, ext.c_str(), text.c_str(), static_cast<int>(text.size()));
   if (result.error == 0) result.name = out;
   return result;
 }

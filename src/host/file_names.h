@@ -23,8 +23,8 @@ inline constexpr int kDefaultDirectoryMax = 54;  // characters of a default dire
 // Room the output of build_file_name needs, terminating zero included.
 // Names that would not fit are refused with error 84.
 inline constexpr int kFileNameBufferSize = 260;
-inline constexpr int kErrorFileName = 84;   // the name is too long
-inline constexpr int kErrorFileKind = 52;   // no such file kind
+inline constexpr int kErrorFileName = 84;  // the name is too long
+inline constexpr int kErrorFileKind = 52;  // no such file kind
 
 // Builds a file name into out (kFileNameBufferSize bytes):
 //  1. the first name_len characters of name (a zero byte ends it earlier),
@@ -51,8 +51,7 @@ struct BuiltFileName {
 
 // build_file_name with the default directory of a file kind.
 BuiltFileName build_file_name(int kind, std::string_view default_ext, std::string_view name);
-int build_kind_file_name(char* out, int kind, const char* default_ext, const char* name,
-                         int name_len);
+int build_kind_file_name(char* out, int kind, const char* default_ext, const char* name, int name_len);
 
 // Wrappers per file kind and extension (out as for build_file_name).
 int build_prg_name(char* out, const char* name, int name_len);  // kind 6, ".PRG"

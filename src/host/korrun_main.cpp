@@ -16,9 +16,12 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--headless") options.headless = true;
-    else if (a == "--keys") options.keys = value("--keys");
-    else if (a == "--screen") options.screen_file = value("--screen");
+    if (a == "--headless")
+      options.headless = true;
+    else if (a == "--keys")
+      options.keys = value("--keys");
+    else if (a == "--screen")
+      options.screen_file = value("--screen");
     else if (a == "--png") {
       value("--png");
       std::cerr << "korrun: --png needs the drawing layer, which this build does not have\n";

@@ -123,7 +123,9 @@ void capture_final_screen() {
   if (!g_final_screen) g_final_screen = kor::ui::screen_text(kor::ui::console());
 }
 
-const std::optional<std::string>& final_screen() { return g_final_screen; }
+const std::optional<std::string>& final_screen() {
+  return g_final_screen;
+}
 
 void exit_runtime_returning() {
   kor::ui::close_alternate();

@@ -6,9 +6,9 @@
 namespace kor::host {
 
 struct HostOptions {
-  std::string command_line;      // the program file named on the command line
-  std::string keys;              // the headless input script
-  std::string screen_file;       // where to write the final screen text ("-" stdout)
+  std::string command_line;  // the program file named on the command line
+  std::string keys;          // the headless input script
+  std::string screen_file;   // where to write the final screen text ("-" stdout)
   bool headless = true;
 };
 

@@ -48,8 +48,7 @@ std::optional<std::string> find_system_file(std::string_view name, const SystemF
     if (auto p = existing_file(kor::win::resolve_under(places.runtime_dir, base))) return p;
   if (!places.start_dir.empty()) {
     std::string in_start = places.start_dir;
-    if (in_start.back() != '\\' && in_start.back() != '/' && in_start.back() != ':')
-      in_start += '\\';
+    if (in_start.back() != '\\' && in_start.back() != '/' && in_start.back() != ':') in_start += '\\';
     if (auto p = existing_file(kor::win::resolve_existing(in_start + std::string(base)))) return p;
   }
   std::string in_root{places.drive, ':', '\\'};
@@ -62,23 +61,28 @@ std::optional<std::string> open_system_file(std::string_view name) {
   return found;
 }
 
-const std::string& last_system_file() { return g_last_found; }
+const std::string& last_system_file() {
+  return g_last_found;
+}
 
 SystemFilePlaces system_file_places() {
   SystemFilePlaces places;
   places.runtime_dir = runtime_directory();
-  places.start_dir =
-      g_start_dir_override.empty() ? kor::win::start_directory() : g_start_dir_override;
+  places.start_dir = g_start_dir_override.empty() ? kor::win::start_directory() : g_start_dir_override;
   places.drive = kor::win::current_drive();
   return places;
 }
 
-void set_runtime_directory(const std::string& host_dir) { g_runtime_dir_override = host_dir; }
+void set_runtime_directory(const std::string& host_dir) {
+  g_runtime_dir_override = host_dir;
+}
 
 const std::string& runtime_directory() {
   return g_runtime_dir_override.empty() ? executable_directory() : g_runtime_dir_override;
 }
 
-void set_start_directory(const std::string& dos_dir) { g_start_dir_override = dos_dir; }
+void set_start_directory(const std::string& dos_dir) {
+  g_start_dir_override = dos_dir;
+}
 
 }  // namespace kor::host

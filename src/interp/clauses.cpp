@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "expr/macro.h"
 #include "db/work_areas.h"
+#include "expr/macro.h"
 #include "host/file_names.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
@@ -22,9 +22,11 @@ int32_t to_long(double d) {
   return static_cast<int32_t>(d);
 }
 
+// Copies at most room - 1 characters and the NUL; longer texts are cut.
 void copy_text(char* dst, size_t room, const char* src) {
-  std::strncpy(dst, src, room - 1);
-  dst[room - 1] = '\0';
+  size_t n = strnlen(src, room - 1);
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
 }
 
 // Pops a stored expression (kind 10, else error 72).
@@ -84,9 +86,7 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
   };
   switch (code) {
     case 500:
-    case 501:
-      no_op_trap();
-      break;
+    case 501: no_op_trap(); break;
     case 502: cr.kind_word = static_cast<int16_t>(operand()); break;
     case 506: cr.second_word = pop_integer(); break;
     case 507: {
@@ -101,7 +101,10 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       if (cr.target_area > 26) raise_error(44);
       break;
     }
-    case 509: cr.second_area = operand(); if (cr.second_area > 26) raise_error(44); break;
+    case 509:
+      cr.second_area = operand();
+      if (cr.second_area > 26) raise_error(44);
+      break;
     case 510: cr.scope_kind = operand(); break;
     case 511: cr.scope_number = to_long(pop_number()); break;
     case 512: {
@@ -199,7 +202,10 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       if (ip + 1 >= end) raise_error(44);
       uint16_t l = ip[1];
       if (l < 2 || ip + 1 + l > end) raise_error(44);
-      if (code == 567) cr.condition = block; else cr.second_condition = block;
+      if (code == 567)
+        cr.condition = block;
+      else
+        cr.second_condition = block;
       ip = block + 1 + l;
       break;
     }
@@ -249,8 +255,7 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       push_integer(static_cast<int16_t>(entry));
       break;
     }
-    default:
-      break;  // the unused clause codes do nothing
+    default: break;  // the unused clause codes do nothing
   }
   return ip;
 }

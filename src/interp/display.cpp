@@ -51,9 +51,13 @@ int32_t parse_date_text(const char* text, bool* valid) {
   return d.value_or(0);
 }
 
-double parse_number_text(const char* text) { return kor::expr::parse_number(text); }
+double parse_number_text(const char* text) {
+  return kor::expr::parse_number(text);
+}
 
-void show_console_text(const char* text) { kor::ui::write_message_text(text); }
+void show_console_text(const char* text) {
+  kor::ui::write_message_text(text);
+}
 
 void wait_for_key_prompt() {
   kor::ui::write_message_text("Eine Taste fuer weiter......");

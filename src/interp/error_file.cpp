@@ -9,9 +9,9 @@ namespace kor::interp {
 namespace {
 
 struct ErrorFileCache {
-  std::string path;      // the file the bytes came from
-  std::string bytes;     // its whole contents
-  bool loaded = false;   // bytes hold a successful read of path
+  std::string path;     // the file the bytes came from
+  std::string bytes;    // its whole contents
+  bool loaded = false;  // bytes hold a successful read of path
 };
 
 ErrorFileCache g_cache;
@@ -48,8 +48,7 @@ ErrorText lookup_error_record(int n, const std::string& err_dat_path) {
   return result;
 }
 
-ErrorText compose_error_message(int n, std::string_view detail_line,
-                                const std::string& err_dat_path) {
+ErrorText compose_error_message(int n, std::string_view detail_line, const std::string& err_dat_path) {
   ErrorText record = lookup_error_record(n, err_dat_path);
   if (record.fatal < 0) return {"Can't Open ERR.DAT, Error " + std::to_string(n), -1};
   std::string message = record.message + ".";
@@ -60,6 +59,8 @@ ErrorText compose_error_message(int n, std::string_view detail_line,
   return {message, record.fatal};
 }
 
-void forget_error_file() { g_cache = ErrorFileCache{}; }
+void forget_error_file() {
+  g_cache = ErrorFileCache{};
+}
 
 }  // namespace kor::interp

@@ -28,7 +28,9 @@ inline constexpr int kErrorFatalOffset = 61;
 inline constexpr int kLastErrorNumber = 182;
 
 // Byte offset of the record of error n.
-constexpr long error_record_offset(int n) { return kErrorFileHead + long{kErrorRecordSize} * n; }
+constexpr long error_record_offset(int n) {
+  return kErrorFileHead + long{kErrorRecordSize} * n;
+}
 
 struct ErrorText {
   std::string message;  // the record's text, or the composed message
@@ -44,8 +46,7 @@ ErrorText lookup_error_record(int n, const std::string& err_dat_path);
 // "%s.\n%s" with the text and the detail line when that is not empty; for a
 // missing file or record, or n outside 1 to 182, "Can't Open ERR.DAT, Error %d"
 // with fatal -1.
-ErrorText compose_error_message(int n, std::string_view detail_line,
-                                const std::string& err_dat_path);
+ErrorText compose_error_message(int n, std::string_view detail_line, const std::string& err_dat_path);
 
 // Drops the kept copy of the file (the next lookup reads it again).
 void forget_error_file();

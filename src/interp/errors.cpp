@@ -22,7 +22,9 @@ ErrorState g_error;
 
 namespace {
 
-bool handler_active() { return g_error.error_procedure != 0 && g_program != nullptr; }
+bool handler_active() {
+  return g_error.error_procedure != 0 && g_program != nullptr;
+}
 
 std::string format(const char* fmt, const char* s, int a, int b, int c) {
   char buf[300];
@@ -32,7 +34,9 @@ std::string format(const char* fmt, const char* s, int a, int b, int c) {
 
 }  // namespace
 
-void set_detail_line(const std::string& text) { g_error.detail = text; }
+void set_detail_line(const std::string& text) {
+  g_error.detail = text;
+}
 
 int lookup_error_text(int n) {
   // Looked for once per run; a missing file stays missing.
@@ -52,7 +56,7 @@ int lookup_error_text(int n) {
     else if (rec)
       set_detail_line(format("Var:%s:, type %d, proc %d.", rec->name, rec->kind, place, 0));
     else
-      set_detail_line(format("Unknown Variable proc %d.", nullptr, place, 0, 0) );
+      set_detail_line(format("Unknown Variable proc %d.", nullptr, place, 0, 0));
   }
   raise_error(n);
 }
@@ -89,9 +93,9 @@ int lookup_error_text(int n) {
   std::snprintf(where, sizeof where, "Program-%s, Line %d.", st.routine_name, st.line_number);
   std::string line = where;
   if (g_error.fatal) line += "..Fatal...";
-  int answer = kor::win::message_box(g_error.message + "\n" + line, "!!!Fehler !!!",
-                                     kor::win::kMbAbortRetryIgnore | kor::win::kMbIconHand |
-                                         kor::win::kMbTaskModal);
+  int answer =
+      kor::win::message_box(g_error.message + "\n" + line, "!!!Fehler !!!",
+                            kor::win::kMbAbortRetryIgnore | kor::win::kMbIconHand | kor::win::kMbTaskModal);
   if (g_error.fatal) {
     kor::ui::release_get_list();
     kor::db::close_all_tables();
@@ -99,18 +103,14 @@ int lookup_error_text(int n) {
     throw kor::host::ExitRequest{0};
   }
   switch (answer) {
-    case kor::win::kIdAbort:
-      kor::host::exit_runtime("Terminated!!");
+    case kor::win::kIdAbort: kor::host::exit_runtime("Terminated!!");
     case kor::win::kIdRetry:
       if (st.saved_statement) st.saved_next = st.saved_statement;
       unwind_frames();
       st.next_statement = st.current_statement;
       throw ErrorUnwind{};
-    case kor::win::kIdIgnore:
-      unwind_frames();
-      throw ErrorUnwind{};
-    default:
-      throw ErrorUnwind{};
+    case kor::win::kIdIgnore: unwind_frames(); throw ErrorUnwind{};
+    default: throw ErrorUnwind{};
   }
 }
 
@@ -121,7 +121,9 @@ void report_file_error(int n, const char* file_name) {
   kor::win::message_box(text, "!!!Fehler !!!", kor::win::kMbOk | kor::win::kMbIconExclamation);
 }
 
-void show_load_error(int n, const char* file_name) { report_file_error(n, file_name); }
+void show_load_error(int n, const char* file_name) {
+  report_file_error(n, file_name);
+}
 
 void no_op_trap() {
   char text[80];

@@ -15,8 +15,7 @@ struct ErrorUnwind {};
 // procedure), lets the user choose Abort, Retry or Ignore, and unwinds.
 [[noreturn]] void raise_error(int n);
 // Fills the detail line naming a variable and raises n.
-[[noreturn]] void raise_variable_error(const SymbolEntry* row, const VariableRecord* rec, int place,
-                                       int n);
+[[noreturn]] void raise_variable_error(const SymbolEntry* row, const VariableRecord* rec, int place, int n);
 // Shows "%s \n%s" (error text, "File %s") in a warning box; does not unwind.
 void report_file_error(int n, const char* file_name);
 // Shows the text of error n and a file name in a message box (the loader's
@@ -27,12 +26,12 @@ void set_detail_line(const std::string& text);
 
 // The error state.
 struct ErrorState {
-  std::string message;      // composed message of the last error
-  std::string detail;       // detail line naming the variable involved
-  bool fatal = false;       // from the fatal marker of the last record
-  int last_error = 0;       // read by ERRCODE()
+  std::string message;           // composed message of the last error
+  std::string detail;            // detail line naming the variable involved
+  bool fatal = false;            // from the fatal marker of the last record
+  int last_error = 0;            // read by ERRCODE()
   uint16_t error_procedure = 0;  // entry bound by ON ERROR, 0 for none
-  int handler_depth = 0;    // > 0 while the error procedure runs
+  int handler_depth = 0;         // > 0 while the error procedure runs
 };
 extern ErrorState g_error;
 

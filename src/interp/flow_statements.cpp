@@ -61,7 +61,9 @@ int do_program_file() {
   kor::host::exit_runtime(" ");
 }
 
-int quit_statement() { quit_run(); }
+int quit_statement() {
+  quit_run();
+}
 
 // ON ... DO and the other settings carried by the flag word.
 int on_statement() {
@@ -69,10 +71,14 @@ int on_statement() {
   if (flag >= 0 && flag <= 14) {
     uint16_t entry = 0;
     if (g_clauses.second_word) entry = static_cast<uint16_t>(pop_integer());
-    if (flag <= 9) g_bindings.function_keys[flag] = entry;
-    else if (flag == 10) g_error.error_procedure = entry;
-    else if (flag == 11) g_bindings.escape = entry;
-    else if (flag == 14) g_bindings.format = entry;
+    if (flag <= 9)
+      g_bindings.function_keys[flag] = entry;
+    else if (flag == 10)
+      g_error.error_procedure = entry;
+    else if (flag == 11)
+      g_bindings.escape = entry;
+    else if (flag == 14)
+      g_bindings.format = entry;
     return 0;
   }
   switch (flag) {
@@ -82,9 +88,7 @@ int on_statement() {
       if (g_clauses.second_word != 1 && g_clauses.second_word != 2) pop_raw();
       raise_error(120);
     case 34: return 0;  // the keyboard buffer is emptied by the event layer
-    case 41:
-      pop_as_text();
-      raise_error(120);
+    case 41: pop_as_text(); raise_error(120);
     case 42:
       pop_as_text();
       if (g_clauses.second_word) pop_raw();
@@ -97,9 +101,15 @@ int on_statement() {
     case 24: statement_not_available("SHOW main window");
     case 25: statement_not_available("mouse cursor");
     case 26: statement_not_available("SET MENU");
-    case 27: case 40: case 50: statement_not_available("control");
+    case 27:
+    case 40:
+    case 50: statement_not_available("control");
     case 28: statement_not_available("chart rectangle");
-    case 29: case 37: case 38: case 48: case 49: statement_not_available("menu");
+    case 29:
+    case 37:
+    case 38:
+    case 48:
+    case 49: statement_not_available("menu");
     case 30: statement_not_available("SET FONT");
     case 32: statement_not_available("picture source");
     case 33: statement_not_available("MOVE WINDOW");
@@ -218,7 +228,9 @@ int evaluate_and_discard() {
   return 0;
 }
 
-int no_operation() { return 0; }
+int no_operation() {
+  return 0;
+}
 
 int no_op_trap_statement() {
   no_op_trap();

@@ -12,8 +12,7 @@
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 
-static_assert(std::endian::native == std::endian::little,
-              "code words and inline texts are read in place");
+static_assert(std::endian::native == std::endian::little, "code words and inline texts are read in place");
 
 namespace kor::interp {
 

@@ -37,11 +37,11 @@ struct InterpreterState {
   const uint16_t* next_statement = nullptr;     // the instruction pointer
   const uint16_t* current_statement = nullptr;  // the record being executed
   const uint16_t* limit = nullptr;              // end of the buffer being run
-  bool single_record = false;   // return after the end item of this record
-  int run_state = 1;            // 1 program level, 0 nested run, -1 returned
-  int line_number = 0;          // clause 528
-  char routine_name[121] = {};  // clause 527
-  const char* routine_source = nullptr;  // where routine_name was copied from
+  bool single_record = false;                   // return after the end item of this record
+  int run_state = 1;                            // 1 program level, 0 nested run, -1 returned
+  int line_number = 0;                          // clause 528
+  char routine_name[121] = {};                  // clause 527
+  const char* routine_source = nullptr;         // where routine_name was copied from
   int nesting_counter = 0;
   const uint16_t* saved_statement = nullptr;  // set by evaluate_expression
   const uint16_t* saved_next = nullptr;
@@ -56,26 +56,26 @@ struct InterpreterState {
 extern InterpreterState g_interp;
 
 struct ClauseRegisters {
-  int target_area = 0;     // clause 508; the selected area at record start
-  int second_area = 0;     // clauses 509, 564
-  int third_area = 12;     // clause 512
-  int selected_area = 0;   // SELECT
-  int16_t flag_word = 0;   // item 45, clause 514
-  int16_t second_word = 0; // item 46, clause 506
-  int16_t kind_word = 0;   // clause 502
-  double number = 0;       // clause 524
-  double second_number = 0;  // clause 525
-  int32_t long_value = 0;  // clause 518
-  int scope_kind = 90;     // clause 510
-  int32_t scope_number = 0;  // clause 511
-  const char* text = nullptr;  // clause 520: the pop_as_text buffer
+  int target_area = 0;           // clause 508; the selected area at record start
+  int second_area = 0;           // clauses 509, 564
+  int third_area = 12;           // clause 512
+  int selected_area = 0;         // SELECT
+  int16_t flag_word = 0;         // item 45, clause 514
+  int16_t second_word = 0;       // item 46, clause 506
+  int16_t kind_word = 0;         // clause 502
+  double number = 0;             // clause 524
+  double second_number = 0;      // clause 525
+  int32_t long_value = 0;        // clause 518
+  int scope_kind = 90;           // clause 510
+  int32_t scope_number = 0;      // clause 511
+  const char* text = nullptr;    // clause 520: the pop_as_text buffer
   const char* string = nullptr;  // clause 526
-  char text_a[256] = {};   // clause 519
-  char text_b[256] = {};   // clause 517
+  char text_a[256] = {};         // clause 519
+  char text_b[256] = {};         // clause 517
   char file_name_1[70] = {};
   char file_name_2[70] = {};
-  const uint16_t* condition = nullptr;         // clause 567, FOR
-  const uint16_t* second_condition = nullptr;  // clause 571, WHILE
+  const uint16_t* condition = nullptr;           // clause 567, FOR
+  const uint16_t* second_condition = nullptr;    // clause 571, WHILE
   std::vector<const uint16_t*> expression_list;  // clauses 565, 566
   std::vector<VariableRecord*> variable_list;    // clauses 507, 565, 568, 569
   std::vector<VariableRecord*> output_list;      // clause 575
@@ -84,7 +84,7 @@ extern ClauseRegisters g_clauses;
 
 // Saved on every procedure call.
 struct ProcedureFrame {
-  const uint16_t* return_address = nullptr;    // caller's next_statement
+  const uint16_t* return_address = nullptr;     // caller's next_statement
   const uint16_t* calling_statement = nullptr;  // caller's current_statement
   int variable_mark = 0;
   int nesting = 0;

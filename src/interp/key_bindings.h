@@ -7,7 +7,7 @@ namespace kor::interp {
 struct KeyBindings {
   uint16_t function_keys[10] = {};  // F1 .. F10
   uint16_t escape = 0;
-  uint16_t format = 0;              // the global format procedure
+  uint16_t format = 0;  // the global format procedure
 };
 extern KeyBindings g_bindings;
 

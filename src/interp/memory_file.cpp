@@ -48,7 +48,9 @@ void put16(unsigned char* p, uint16_t v) {
   p[0] = static_cast<unsigned char>(v);
   p[1] = static_cast<unsigned char>(v >> 8);
 }
-uint16_t get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t get16(const unsigned char* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 void encode_row(const VariableRecord& r, unsigned char* row) {
   std::memset(row, 0, kRowSize);
@@ -136,8 +138,7 @@ int store_text(VariableRecord& rec, const char* text) {
       v.kind = kCharacter;
       v.str = text;
       break;
-    default:
-      return 99;
+    default: return 99;
   }
   uint16_t width = rec.width;
   uint8_t decimals = rec.decimals;

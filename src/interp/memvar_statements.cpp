@@ -1,5 +1,7 @@
 // Statements on memory variables: assignment, PUBLIC, PRIVATE, PARAMETERS,
 // array declaration, RELEASE, INC and DEC, CLEAR, DISPLAY MEMORY.
+#include "interp/memvar_statements.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +10,6 @@
 #include "interp/display.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
-#include "interp/memvar_statements.h"
 #include "interp/program.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
@@ -71,7 +72,8 @@ int assignment() {
       if (rec && rec->kind == v.kind && rec->area == kMemoryArea) {
         if (v.kind == kNumeric) {
           rec->v.num = v.num;
-          rec->decimals = static_cast<uint8_t>(g_interp.decimals >= 0 ? g_interp.decimals : set_value(kSetDecimals));
+          rec->decimals =
+              static_cast<uint8_t>(g_interp.decimals >= 0 ? g_interp.decimals : set_value(kSetDecimals));
         } else {
           rec->v.i = v.i;
         }
@@ -83,11 +85,15 @@ int assignment() {
   }
   Value value = pop_raw();
   switch (value.kind) {
-    case kInteger: case kLogical: case kDate: case kNumeric: case kCharacter:
-    case kMemo: case kExpression: case kPicture:
-      break;
-    default:
-      raise_variable_error(nullptr, nullptr, 15, 76);
+    case kInteger:
+    case kLogical:
+    case kDate:
+    case kNumeric:
+    case kCharacter:
+    case kMemo:
+    case kExpression:
+    case kPicture: break;
+    default: raise_variable_error(nullptr, nullptr, 15, 76);
   }
   int targets = g_clauses.flag_word > 0 ? g_clauses.flag_word : 1;
   for (int t = 0; t < targets; ++t) {
@@ -118,13 +124,20 @@ int declare_scope(bool is_public) {
     v.kind = kLogical;
     v.i = std::strcmp(rec->name, "KORVAN") == 0 ? 1 : 0;
     assign_value(*rec, v);
-    if (is_public) rec->flags |= kFlagPublic; else rec->flags &= ~kFlagPublic;
+    if (is_public)
+      rec->flags |= kFlagPublic;
+    else
+      rec->flags &= ~kFlagPublic;
   }
   return 0;
 }
 
-int public_statement() { return declare_scope(true); }
-int private_statement() { return declare_scope(false); }
+int public_statement() {
+  return declare_scope(true);
+}
+int private_statement() {
+  return declare_scope(false);
+}
 
 // PARAMETERS, once per parameter: the formal, then the argument.
 int parameters_statement() {
@@ -264,23 +277,24 @@ int step_variable(int delta) {
         }
         break;
       }
-      case kDate:
-        rec->v.date += delta;
-        break;
+      case kDate: rec->v.date += delta; break;
       case kNumeric:
         if (rec->v.num > 2147483647.0) raise_error(179);
         rec->v.num += delta;
         break;
-      default:
-        raise_variable_error(&row, rec, 1, 1);
+      default: raise_variable_error(&row, rec, 1, 1);
     }
     rec->flags |= kFlagChanged;
   }
   return 0;
 }
 
-int inc_statement() { return step_variable(1); }
-int dec_statement() { return step_variable(-1); }
+int inc_statement() {
+  return step_variable(1);
+}
+int dec_statement() {
+  return step_variable(-1);
+}
 
 void clear_memory() {
   g_memory.release_above_mark(0, 1, nullptr, true);
@@ -297,9 +311,15 @@ int clear_statement() {
   switch (g_clauses.flag_word) {
     case 0: kor::ui::release_get_list(); break;
     case 1: kor::ui::clear_output_window(); break;
-    case 3: kor::ui::release_get_list(); kor::ui::clear_output_window(); break;
+    case 3:
+      kor::ui::release_get_list();
+      kor::ui::clear_output_window();
+      break;
     case 4: clear_memory(); break;
-    default: clear_all(); kor::ui::clear_output_window(); break;
+    default:
+      clear_all();
+      kor::ui::clear_output_window();
+      break;
   }
   return 0;
 }

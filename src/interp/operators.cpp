@@ -21,7 +21,9 @@ void push_int_or_number(int32_t r) {
     push_number(static_cast<double>(r));
 }
 
-bool is_number_kind(int k) { return k == kInteger || k == kNumeric; }
+bool is_number_kind(int k) {
+  return k == kInteger || k == kNumeric;
+}
 
 // Pops right, then left, both Integer or Numeric (error 3).  Returns true
 // when both are Integer.
@@ -251,28 +253,42 @@ bool wildcard_match(const char* t, const char* p, WildcardTail tail) {
 
 bool run_operator(uint16_t code) {
   switch (code) {
-    case 21: case 22: case 23: case 24: case 25: case 26:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
       if (code == 21 || code == 22) {
         // A Date operand turns them into the date operators.
         const Value& r = g_stack.top >= 1 ? g_stack.slots[g_stack.top - 1] : g_stack.slots[0];
         const Value& l = g_stack.top >= 2 ? g_stack.slots[g_stack.top - 2] : g_stack.slots[0];
         if (g_stack.top >= 2 && (r.kind == kDate || (l.kind == kDate && is_number_kind(r.kind)))) {
-          if (code == 22) date_plus(); else date_minus();
+          if (code == 22)
+            date_plus();
+          else
+            date_minus();
           return true;
         }
       }
       arithmetic(code);
       return true;
     case 27: unary_minus(); return true;
-    case 28: case 29: {
+    case 28:
+    case 29: {
       if (g_stack.top < 2) raise_error(44);
       uint16_t real = generic_additive(code);
       return run_operator(real);
     }
-    case 31: case 32: case 33: case 34: case 35: case 36:
-      generic_compare(code);
-      return true;
-    case 37: case 38: case 39: logical(code); return true;
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36: generic_compare(code); return true;
+    case 37:
+    case 38:
+    case 39: logical(code); return true;
     case 41: {
       pop_two_strings();
       push_logical(wildcard_match(g_ops.left_string, g_ops.right_string));
@@ -288,10 +304,19 @@ bool run_operator(uint16_t code) {
     case 47: date_plus(); return true;
     case 48: date_minus(); return true;
     default:
-      if (code >= 49 && code <= 54) { compare(49, code - 49); return true; }
-      if (code >= 55 && code <= 60) { compare(55, code - 55); return true; }
+      if (code >= 49 && code <= 54) {
+        compare(49, code - 49);
+        return true;
+      }
+      if (code >= 55 && code <= 60) {
+        compare(55, code - 55);
+        return true;
+      }
       if (code >= 61 && code <= 66) {
-        if (stack_top().kind == kDate) compare(55, code - 61); else compare(61, code - 61);
+        if (stack_top().kind == kDate)
+          compare(55, code - 61);
+        else
+          compare(61, code - 61);
         return true;
       }
       return false;

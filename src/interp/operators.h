@@ -21,14 +21,22 @@ bool run_operator(uint16_t code);
   if (l.kind == kInteger && r.kind == kInteger) {
     int32_t a = l.i, b = r.i, x;
     switch (code) {
-      case 21: case 29: x = a - b; break;
-      case 22: case 28: x = a + b; break;
-      case 31: case 61: x = a > b; goto logical;
-      case 32: case 62: x = a < b; goto logical;
-      case 33: case 63: x = a >= b; goto logical;
-      case 34: case 64: x = a <= b; goto logical;
-      case 35: case 65: x = a == b; goto logical;
-      case 36: case 66: x = a != b; goto logical;
+      case 21:
+      case 29: x = a - b; break;
+      case 22:
+      case 28: x = a + b; break;
+      case 31:
+      case 61: x = a > b; goto logical;
+      case 32:
+      case 62: x = a < b; goto logical;
+      case 33:
+      case 63: x = a >= b; goto logical;
+      case 34:
+      case 64: x = a <= b; goto logical;
+      case 35:
+      case 65: x = a == b; goto logical;
+      case 36:
+      case 66: x = a != b; goto logical;
       default: return false;
     }
     if (x < -32768 || x > 32767) return false;  // becomes Numeric
@@ -49,15 +57,23 @@ bool run_operator(uint16_t code);
   double a = l.kind == kInteger ? l.i : l.num, b = r.kind == kInteger ? r.i : r.num;
   int x;
   switch (code) {
-    case 21: case 29: l.num = a == b ? 0.0 : a - b; goto number;
-    case 22: case 28: l.num = a + b; goto number;
+    case 21:
+    case 29: l.num = a == b ? 0.0 : a - b; goto number;
+    case 22:
+    case 28: l.num = a + b; goto number;
     case 24: l.num = a * b; goto number;
-    case 31: case 61: x = a > b; break;
-    case 32: case 62: x = a < b; break;
-    case 33: case 63: x = a >= b; break;
-    case 34: case 64: x = a <= b; break;
-    case 35: case 65: x = a == b; break;
-    case 36: case 66: x = a != b; break;
+    case 31:
+    case 61: x = a > b; break;
+    case 32:
+    case 62: x = a < b; break;
+    case 33:
+    case 63: x = a >= b; break;
+    case 34:
+    case 64: x = a <= b; break;
+    case 35:
+    case 65: x = a == b; break;
+    case 36:
+    case 66: x = a != b; break;
     default: return false;
   }
   --g_stack.top;
@@ -76,8 +92,9 @@ number:
 // The floating remainder with the sign of the dividend (as fmod), exact and
 // quick for whole numbers.
 inline double float_remainder(double a, double b) {
-  if (a == static_cast<double>(static_cast<int64_t>(a)) && b == static_cast<double>(static_cast<int64_t>(b)) &&
-      a > -9e15 && a < 9e15 && b > -9e15 && b < 9e15 && b != 0.0)
+  if (a == static_cast<double>(static_cast<int64_t>(a)) &&
+      b == static_cast<double>(static_cast<int64_t>(b)) && a > -9e15 && a < 9e15 && b > -9e15 && b < 9e15 &&
+      b != 0.0)
     return static_cast<double>(static_cast<int64_t>(a) % static_cast<int64_t>(b));
   return std::fmod(a, b);
 }

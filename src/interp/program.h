@@ -45,11 +45,11 @@ inline constexpr int kDllEntrySize = 8;
 inline constexpr int kCodePadding = 8;
 
 struct SymbolEntry {
-  const char* name = nullptr;   // into the pool
-  uint8_t flags = 0;            // bit 7: area not fixed, re-cached at each resolution
-  uint16_t area = 0xFFFF;       // work-area slot, 0xFFFF unqualified
+  const char* name = nullptr;  // into the pool
+  uint8_t flags = 0;           // bit 7: area not fixed, re-cached at each resolution
+  uint16_t area = 0xFFFF;      // work-area slot, 0xFFFF unqualified
   uint16_t extra = 0;
-  const char* alias = nullptr;  // into the pool, or null
+  const char* alias = nullptr;       // into the pool, or null
   VariableRecord* cached = nullptr;  // record the name resolved to
 };
 
@@ -67,13 +67,13 @@ struct DllDeclaration {
 };
 
 struct ProgramImage {
-  std::string file_name;            // as opened
-  std::vector<char> pool;           // pool bytes plus one NUL
-  std::vector<uint16_t> code;       // code words, zero padded
-  uint32_t code_size = 0;           // bytes, from the header
-  std::vector<SymbolEntry> symbols; // symbol_count + 1 rows, the last zeroed
+  std::string file_name;             // as opened
+  std::vector<char> pool;            // pool bytes plus one NUL
+  std::vector<uint16_t> code;        // code words, zero padded
+  uint32_t code_size = 0;            // bytes, from the header
+  std::vector<SymbolEntry> symbols;  // symbol_count + 1 rows, the last zeroed
   std::vector<ProcedureEntry> procedures;
-  int variable_mark = 0;            // memory variables when loaded
+  int variable_mark = 0;  // memory variables when loaded
 
   const uint16_t* code_base() const { return code.data(); }
   const uint16_t* code_end() const { return code.data() + code_size / 2; }

@@ -24,7 +24,9 @@ std::string g_program_name;
 
 namespace {
 
-uint16_t u16(const std::vector<uint8_t>& b, size_t off) { return static_cast<uint16_t>(b[off] | (b[off + 1] << 8)); }
+uint16_t u16(const std::vector<uint8_t>& b, size_t off) {
+  return static_cast<uint16_t>(b[off] | (b[off + 1] << 8));
+}
 uint32_t u32(const std::vector<uint8_t>& b, size_t off) {
   return static_cast<uint32_t>(b[off]) | (static_cast<uint32_t>(b[off + 1]) << 8) |
          (static_cast<uint32_t>(b[off + 2]) << 16) | (static_cast<uint32_t>(b[off + 3]) << 24);
@@ -41,11 +43,20 @@ const char* pool_pointer(const ProgramImage& img, uint16_t off) {
 
 ReadResult parse_image(const std::vector<uint8_t>& bytes, uint32_t start) {
   ReadResult r;
-  if (start > bytes.size()) { r.error = 135; return r; }
-  if (bytes.size() - start < kHeaderSize) { r.error = 43; return r; }
+  if (start > bytes.size()) {
+    r.error = 135;
+    return r;
+  }
+  if (bytes.size() - start < kHeaderSize) {
+    r.error = 43;
+    return r;
+  }
   size_t h = start;
   uint16_t magic = u16(bytes, h);
-  if (magic != kMagicA && magic != kMagicB) { r.error = 135; return r; }
+  if (magic != kMagicA && magic != kMagicB) {
+    r.error = 135;
+    return r;
+  }
   uint16_t symbol_count = u16(bytes, h + 4);
   uint32_t symbol_offset = u32(bytes, h + 6);
   uint32_t pool_offset = u32(bytes, h + 10);
@@ -62,12 +73,18 @@ ReadResult parse_image(const std::vector<uint8_t>& bytes, uint32_t start) {
   // The pool: from pool_offset to pool_end inclusive (low 16 bits).
   uint32_t pool_size = static_cast<uint16_t>((pool_end & 0xFFFF) - (pool_offset & 0xFFFF) + 1);
   uint64_t pool_pos = uint64_t(start) + pool_offset;
-  if (pool_pos + pool_size > bytes.size()) { r.error = 135; return r; }
+  if (pool_pos + pool_size > bytes.size()) {
+    r.error = 135;
+    return r;
+  }
   img->pool.assign(bytes.begin() + pool_pos, bytes.begin() + pool_pos + pool_size);
   img->pool.push_back('\0');
 
   uint64_t sym_pos = uint64_t(start) + symbol_offset;
-  if (sym_pos + uint64_t(symbol_count) * kSymbolEntrySize > bytes.size()) { r.error = 109; return r; }
+  if (sym_pos + uint64_t(symbol_count) * kSymbolEntrySize > bytes.size()) {
+    r.error = 109;
+    return r;
+  }
   img->symbols.resize(symbol_count + 1);
   for (int i = 0; i < symbol_count; ++i) {
     size_t e = sym_pos + size_t(i) * kSymbolEntrySize;
@@ -83,7 +100,10 @@ ReadResult parse_image(const std::vector<uint8_t>& bytes, uint32_t start) {
 
   if (procedure_count) {
     uint64_t pos = uint64_t(start) + procedure_offset;
-    if (pos + uint64_t(procedure_count) * kProcedureEntrySize > bytes.size()) { r.error = 101; return r; }
+    if (pos + uint64_t(procedure_count) * kProcedureEntrySize > bytes.size()) {
+      r.error = 101;
+      return r;
+    }
     img->procedures.resize(procedure_count);
     for (int i = 0; i < procedure_count; ++i) {
       size_t e = pos + size_t(i) * kProcedureEntrySize;
@@ -93,18 +113,24 @@ ReadResult parse_image(const std::vector<uint8_t>& bytes, uint32_t start) {
 
   if (dll_count) {
     uint64_t pos = uint64_t(start) + pool_end;
-    if (pos + uint64_t(dll_count) * kDllEntrySize > bytes.size()) { r.error = 101; return r; }
+    if (pos + uint64_t(dll_count) * kDllEntrySize > bytes.size()) {
+      r.error = 101;
+      return r;
+    }
     r.dlls.resize(dll_count);
     for (int i = 0; i < dll_count; ++i) {
       size_t e = pos + size_t(i) * kDllEntrySize;
-      r.dlls[i] = {pool_pointer(*img, u16(bytes, e)), pool_pointer(*img, u16(bytes, e + 2)), u16(bytes, e + 4),
-                   u16(bytes, e + 6)};
+      r.dlls[i] = {pool_pointer(*img, u16(bytes, e)), pool_pointer(*img, u16(bytes, e + 2)),
+                   u16(bytes, e + 4), u16(bytes, e + 6)};
     }
   }
 
   // The code, zero padded to whole words.
   int64_t code_pos = int64_t(start) + code_offset;
-  if (code_pos < 0 || uint64_t(code_pos) + code_size > bytes.size()) { r.error = 0; return r; }
+  if (code_pos < 0 || uint64_t(code_pos) + code_size > bytes.size()) {
+    r.error = 0;
+    return r;
+  }
   img->code.assign((code_size + 1) / 2 + kCodePadding, 0);
   std::memcpy(img->code.data(), bytes.data() + code_pos, code_size);
   r.image = std::move(img);
@@ -136,7 +162,8 @@ void unload_program() {
 namespace {
 
 // Reads the image; shows the box of a failing step.
-std::unique_ptr<ProgramImage> read_image(const std::string& name, const std::string& host_path, uint32_t start) {
+std::unique_ptr<ProgramImage> read_image(const std::string& name, const std::string& host_path,
+                                         uint32_t start) {
   std::ifstream in(host_path, std::ios::binary);
   if (!in) {
     show_load_error(78, name.c_str());
@@ -203,10 +230,9 @@ uint16_t resolve_do_target(uint16_t kind) {
   if (uint16_t e = find_procedure(base_name.c_str(), kind)) return e;
   for (const char* candidate : {static_cast<const char*>(name), base_name.c_str()}) {
     char built[kor::host::kFileNameBufferSize];
-    if (kor::host::build_kvp_name(built, candidate,
-                                   static_cast<int>(std::strlen(candidate))) == 0 &&
+    if (kor::host::build_kvp_name(built, candidate, static_cast<int>(std::strlen(candidate))) == 0 &&
         std::strlen(built) < sizeof g_clauses.file_name_1 && kor::win::resolve_existing(built)) {
-      std::strncpy(g_clauses.file_name_1, built, sizeof g_clauses.file_name_1 - 1);
+      std::memcpy(g_clauses.file_name_1, built, std::strlen(built) + 1);
       return 0;
     }
   }

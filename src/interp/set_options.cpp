@@ -36,7 +36,9 @@ void SetOptionTable::reset() {
   value[kSetDelimiterChars] = (':' << 8) | ':';
 }
 
-bool SetOptionTable::has_variable(int k) const { return k >= 0 && k < kSetOptionCount && kHasVariable[k]; }
+bool SetOptionTable::has_variable(int k) const {
+  return k >= 0 && k < kSetOptionCount && kHasVariable[k];
+}
 
 int set_option_statement() {
   int k = pop_integer();
@@ -49,8 +51,7 @@ int set_option_statement() {
   switch (k) {
     case kSetColor:
     case kSetStandardColor:
-    case kSetIntensity:
-      statement_not_available("SET COLOR");
+    case kSetIntensity: statement_not_available("SET COLOR");
     case kSetDevicePrinter:
       if (v) statement_not_available("SET DEVICE TO PRINTER");
       return 0;
@@ -59,11 +60,8 @@ int set_option_statement() {
       return 0;
     case kSetGetFrame:
     case kSetConsoleFont:
-    case kSetCursor:
-      g_set.value[k] = v;
-      return 0;
-    default:
-      return 0;
+    case kSetCursor: g_set.value[k] = v; return 0;
+    default: return 0;
   }
 }
 

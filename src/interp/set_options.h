@@ -57,7 +57,9 @@ struct SetOptionTable {
 };
 extern SetOptionTable g_set;
 
-inline int16_t set_value(int k) { return g_set.value[k]; }
+inline int16_t set_value(int k) {
+  return g_set.value[k];
+}
 
 // SET option statement (opcode 147).
 int set_option_statement();

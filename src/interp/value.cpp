@@ -20,13 +20,16 @@ const char* kind_name(int kind) {
 
 int kind_letter(int kind) {
   switch (kind) {
-    case kInteger: case kNumeric: return 'N';
+    case kInteger:
+    case kNumeric: return 'N';
     case kLogical: return 'L';
     case kDate: return 'D';
     case kCharacter: return 'C';
     case kExpression: return 'E';
     case kMemo: return 'M';
-    case 14: case 15: case kPicture: return 'P';
+    case 14:
+    case 15:
+    case kPicture: return 'P';
     default: return -1;
   }
 }

@@ -36,13 +36,13 @@ int letter_kind(int letter);
 struct Value {
   uint16_t kind = kEmptySlot;
   union {
-    int16_t i;               // Integer, Logical; symbol index of kSymbolRef
-    int32_t date;            // Date, and the packed rectangles
-    double num;              // Numeric
-    const char* str;         // Character, Memo, kNameRef
-    const uint16_t* block;   // Expression: points at the word 10
-    VariableRecord* rec;     // Pointer
-    void* picture;           // Picture
+    int16_t i;              // Integer, Logical; symbol index of kSymbolRef
+    int32_t date;           // Date, and the packed rectangles
+    double num;             // Numeric
+    const char* str;        // Character, Memo, kNameRef
+    const uint16_t* block;  // Expression: points at the word 10
+    VariableRecord* rec;    // Pointer
+    void* picture;          // Picture
   };
   Value() : num(0) {}
 };

@@ -26,37 +26,32 @@ inline Value& take_top() {
   return g_stack.slots[--g_stack.top];
 }
 
-inline Value& new_entry() { return new_stack_entry(); }
+inline Value& new_entry() {
+  return new_stack_entry();
+}
 
 // The text of a value with a text form into out (room for kMaxText + 1);
 // false for a kind without one.  Integers use integer_format.
 bool write_value_text(char* out, const Value& v, const char* integer_format) {
   switch (v.kind) {
-    case kInteger:
-      std::snprintf(out, kMaxText + 1, integer_format, v.i);
-      return true;
-    case kLogical:
-      std::strcpy(out, v.i ? ".T." : ".F.");
-      return true;
-    case kDate:
-      format_date_text(out, v.date);
-      return true;
-    case kNumeric:
-      format_number_for_display(out, v.num);
-      return true;
+    case kInteger: std::snprintf(out, kMaxText + 1, integer_format, v.i); return true;
+    case kLogical: std::strcpy(out, v.i ? ".T." : ".F."); return true;
+    case kDate: format_date_text(out, v.date); return true;
+    case kNumeric: format_number_for_display(out, v.num); return true;
     case kCharacter:
     case kMemo:
       if (!v.str) raise_error(75);
       std::strncpy(out, v.str, kMaxText);
       out[kMaxText] = '\0';
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 }  // namespace
 
-void stack_fault() { raise_error(44); }
+void stack_fault() {
+  raise_error(44);
+}
 
 char* new_string_temp() {
   char* t = g_temps[g_next_temp];
@@ -65,14 +60,14 @@ char* new_string_temp() {
   return t;
 }
 
-void reset_stack() { g_stack.top = 0; }
+void reset_stack() {
+  g_stack.top = 0;
+}
 
 void set_stack_depth(int depth) {
   if (depth < 0 || depth > kStackCapacity) stack_fault();
   g_stack.top = depth;
 }
-
-
 
 void push_logical(bool v) {
   Value& e = new_entry();
@@ -90,13 +85,11 @@ void push_date(int32_t v) {
   g_result_kind = kDate;
 }
 
-
 void push_number_keep_kind(double v) {
   Value& e = new_entry();
   e.kind = kNumeric;
   e.num = v;
 }
-
 
 void push_memo(const char* s) {
   Value& e = new_entry();
@@ -129,8 +122,6 @@ void push_expression(const uint16_t* block) {
   e.block = block;
 }
 
-
-
 namespace {
 // Number from a popped entry into the right slots; error 3 for non-numbers.
 void number_of(const Value& v) {
@@ -151,8 +142,7 @@ void number_of(const Value& v) {
         return;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   raise_error(3);
 }

@@ -45,7 +45,9 @@ extern OperandSlots g_ops;
 extern int g_result_kind;
 
 void reset_stack();  // top back to the base
-inline int stack_depth() { return g_stack.top; }
+inline int stack_depth() {
+  return g_stack.top;
+}
 void set_stack_depth(int depth);
 
 [[noreturn]] void stack_fault();  // corrupt code: error 44
@@ -56,7 +58,9 @@ inline Value& new_stack_entry() {
   if (g_stack.top >= kStackCapacity) stack_fault();
   return g_stack.slots[g_stack.top++];
 }
-inline void push_value(const Value& v) { new_stack_entry() = v; }
+inline void push_value(const Value& v) {
+  new_stack_entry() = v;
+}
 inline void push_integer(int16_t v) {
   Value& e = new_stack_entry();
   e.kind = kInteger;
@@ -93,16 +97,16 @@ inline Value pop_raw() {  // any kind (error 44 when empty)
   if (g_stack.top <= 0) stack_fault();
   return g_stack.slots[--g_stack.top];
 }
-double pop_number();                   // 5, 8 or numeric text; sets right slot (3)
-int16_t pop_integer();                 // as pop_number, truncated (3, 179)
-void pop_two_numbers();                // right and left doubles or integers (3)
-void pop_two_integers();               // truncated integers (3)
-double pop_double();                   // payload of a Numeric, 0.0 on an empty stack
-int32_t pop_date();                    // (4)
-void pop_two_dates();                  // (4)
-const char* pop_string();              // 9 or 11 (111; 75 for null)
-void pop_two_strings();                // (111, 75)
-bool pop_logical();                    // 6 (5)
+double pop_number();       // 5, 8 or numeric text; sets right slot (3)
+int16_t pop_integer();     // as pop_number, truncated (3, 179)
+void pop_two_numbers();    // right and left doubles or integers (3)
+void pop_two_integers();   // truncated integers (3)
+double pop_double();       // payload of a Numeric, 0.0 on an empty stack
+int32_t pop_date();        // (4)
+void pop_two_dates();      // (4)
+const char* pop_string();  // 9 or 11 (111; 75 for null)
+void pop_two_strings();    // (111, 75)
+bool pop_logical();        // 6 (5)
 // The value as text in g_ops.text; the popped kind goes to the clause
 // registers' kind word.  Error 76 for kinds that have no text.
 const char* pop_as_text();

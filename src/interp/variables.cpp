@@ -262,7 +262,9 @@ VariableRecord* create_memory_variable(SymbolEntry* row, int symbol_index, const
   return rec;
 }
 
-void release_memory_variable(VariableRecord* rec) { g_memory.release(rec); }
+void release_memory_variable(VariableRecord* rec) {
+  g_memory.release(rec);
+}
 
 VariableRecord* take_array_element(VariableRecord* array) {
   int rows = array->width;
@@ -292,15 +294,9 @@ void push_record_value(VariableRecord* rec, const SymbolEntry* row, int) {
   }
   InterpreterState& st = g_interp;
   switch (rec->kind) {
-    case kInteger:
-      push_integer(rec->v.i);
-      return;
-    case kLogical:
-      push_logical(rec->v.i != 0);
-      return;
-    case kDate:
-      push_date(rec->v.date);
-      return;
+    case kInteger: push_integer(rec->v.i); return;
+    case kLogical: push_logical(rec->v.i != 0); return;
+    case kDate: push_date(rec->v.date); return;
     case kNumeric:
       if (rec->width > st.width) st.width = rec->width;
       if (rec->decimals > st.decimals) st.decimals = rec->decimals;
@@ -333,8 +329,7 @@ void push_record_value(VariableRecord* rec, const SymbolEntry* row, int) {
       push_value(v);
       return;
     }
-    default:
-      raise_variable_error(row, rec, rec->kind <= 16 ? 3 : 4, 76);
+    default: raise_variable_error(row, rec, rec->kind <= 16 ? 3 : 4, 76);
   }
 }
 
@@ -345,11 +340,26 @@ void retype(VariableRecord& rec, int kind) {
   rec.clear_value();
   rec.kind = static_cast<uint8_t>(kind);
   switch (kind) {
-    case kInteger: rec.width = 17; rec.decimals = 0; break;
-    case kNumeric: rec.width = 17; rec.decimals = static_cast<uint8_t>(set_value(kSetDecimals)); break;
-    case kLogical: rec.width = 1; rec.decimals = 0; break;
-    case kDate: rec.width = 8; rec.decimals = 0; break;
-    default: rec.width = 0; rec.decimals = 0; break;
+    case kInteger:
+      rec.width = 17;
+      rec.decimals = 0;
+      break;
+    case kNumeric:
+      rec.width = 17;
+      rec.decimals = static_cast<uint8_t>(set_value(kSetDecimals));
+      break;
+    case kLogical:
+      rec.width = 1;
+      rec.decimals = 0;
+      break;
+    case kDate:
+      rec.width = 8;
+      rec.decimals = 0;
+      break;
+    default:
+      rec.width = 0;
+      rec.decimals = 0;
+      break;
   }
 }
 
@@ -357,7 +367,7 @@ void retype(VariableRecord& rec, int kind) {
 
 int assign_value(VariableRecord& rec, const Value& value) {
   if (rec.area != kMemoryArea) return 99;  // table fields arrive with the table layer
-  int kind = value.kind == kMemo ? kCharacter : value.kind;
+  int kind = value.kind == kMemo ? static_cast<int>(kCharacter) : static_cast<int>(value.kind);
   if (rec.kind != kind) retype(rec, kind);
   switch (kind) {
     case kInteger:
@@ -369,9 +379,7 @@ int assign_value(VariableRecord& rec, const Value& value) {
       rec.v.num = 0;
       rec.v.date = value.date;
       break;
-    case kNumeric:
-      rec.v.num = value.num;
-      break;
+    case kNumeric: rec.v.num = value.num; break;
     case kCharacter: {
       size_t n = value.str ? std::strlen(value.str) : 0;
       if (n > 2045) n = 2045;
@@ -386,11 +394,8 @@ int assign_value(VariableRecord& rec, const Value& value) {
       rec.width = static_cast<uint16_t>(b[1] * 2);
       break;
     }
-    case kPicture:
-      rec.memo = value.picture;
-      break;
-    default:
-      return 99;
+    case kPicture: rec.memo = value.picture; break;
+    default: return 99;
   }
   rec.flags |= kFlagChanged;
   return 0;
@@ -403,35 +408,22 @@ void variable_value_text(const VariableRecord& rec, char* out, int len) {
     out[len] = '\0';
   };
   switch (rec.kind) {
-    case kInteger:
-      format_number(out, rec.v.i, rec.width, 0);
-      break;
-    case kNumeric:
-      format_number(out, rec.v.num, rec.width, rec.decimals);
-      break;
-    case kLogical:
-      put(rec.v.i ? "T" : "F");
-      break;
+    case kInteger: format_number(out, rec.v.i, rec.width, 0); break;
+    case kNumeric: format_number(out, rec.v.num, rec.width, rec.decimals); break;
+    case kLogical: put(rec.v.i ? "T" : "F"); break;
     case kDate: {
       char t[32];
       format_date_text(t, rec.v.date);
       put(t);
       break;
     }
-    case kCharacter:
-      put(rec.text.c_str());
-      break;
+    case kCharacter: put(rec.text.c_str()); break;
     case kExpression:
       if (!rec.block.empty()) put(evaluate_to_text(rec.block.data()));
       break;
-    case kMemo:
-      put(rec.area != kMemoryArea && !rec.memo ? "note" : "NOTE");
-      break;
-    case kPicture:
-      put(rec.area != kMemoryArea && !rec.memo ? "pict" : "PICT");
-      break;
-    default:
-      break;
+    case kMemo: put(rec.area != kMemoryArea && !rec.memo ? "note" : "NOTE"); break;
+    case kPicture: put(rec.area != kMemoryArea && !rec.memo ? "pict" : "PICT"); break;
+    default: break;
   }
 }
 

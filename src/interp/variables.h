@@ -23,26 +23,26 @@ inline constexpr int kMemoryArea = 12;
 inline constexpr int kMaxArrayElements = 1291;
 
 struct VariableRecord {
-  char name[11] = {};       // NUL-terminated, at most 10 characters, upper case
-  uint8_t kind = kNoValue;  // 5..13, 16; 255 no value yet
-  uint16_t width = 0;       // 17 numbers, 1 Logical, 8 Date, text length; Array rows
-  uint8_t decimals = 0;     // Numeric decimals; Array columns (0 = one dimension)
-  uint8_t flags = 0;        // kFlagPublic, kFlagChanged
-  uint8_t balance = 0;      // kArrayElementMark for array elements
+  char name[11] = {};          // NUL-terminated, at most 10 characters, upper case
+  uint8_t kind = kNoValue;     // 5..13, 16; 255 no value yet
+  uint16_t width = 0;          // 17 numbers, 1 Logical, 8 Date, text length; Array rows
+  uint8_t decimals = 0;        // Numeric decimals; Array columns (0 = one dimension)
+  uint8_t flags = 0;           // kFlagPublic, kFlagChanged
+  uint8_t balance = 0;         // kArrayElementMark for array elements
   uint8_t area = kMemoryArea;  // work-area slot
-  int16_t owner = -1;       // owning symbol index, -1 none
-  bool in_use = false;      // false for a released hole
+  int16_t owner = -1;          // owning symbol index, -1 none
+  bool in_use = false;         // false for a released hole
   union {
     int16_t i;
     int32_t date;
     double num;
   } v{};
-  std::string text;                 // Character text
-  std::vector<uint16_t> block;      // Expression: word 10, length, items, 0xFFFE
+  std::string text;                            // Character text
+  std::vector<uint16_t> block;                 // Expression: word 10, length, items, 0xFFFE
   std::unique_ptr<VariableRecord[]> elements;  // Array elements
-  VariableRecord* target = nullptr;  // Pointer
-  char* field_place = nullptr;       // table fields: place in the record buffer
-  void* memo = nullptr;              // loaded memo text or picture
+  VariableRecord* target = nullptr;            // Pointer
+  char* field_place = nullptr;                 // table fields: place in the record buffer
+  void* memo = nullptr;                        // loaded memo text or picture
 
   int element_count() const { return decimals ? width * decimals : width; }
   void clear_value();

@@ -98,11 +98,21 @@ bool object_touches(const ScreenObject& o, const PixelRect& r) {
 
 ColourState g_colours;
 
-int16_t standard_attribute() { return g_colours.standard; }
-int16_t say_attribute() { return set_value(kor::interp::kSetSayColor); }
-int16_t enhanced_attribute() { return set_value(kor::interp::kSetEnhancedColor); }
-int16_t saved_enhanced_attribute() { return set_value(kor::interp::kSetSavedEnhanced); }
-int16_t active_get_attribute() { return set_value(kor::interp::kSetActiveGetColor); }
+int16_t standard_attribute() {
+  return g_colours.standard;
+}
+int16_t say_attribute() {
+  return set_value(kor::interp::kSetSayColor);
+}
+int16_t enhanced_attribute() {
+  return set_value(kor::interp::kSetEnhancedColor);
+}
+int16_t saved_enhanced_attribute() {
+  return set_value(kor::interp::kSetSavedEnhanced);
+}
+int16_t active_get_attribute() {
+  return set_value(kor::interp::kSetActiveGetColor);
+}
 
 int16_t reduce_for_display(int16_t attribute) {
   if (g_colours.colour_display) return attribute;
@@ -158,8 +168,12 @@ void resize_grid(TextWindow& w, int visible_rows, int visible_cols) {
   w.visible_cols = static_cast<int16_t>(visible_cols);
 }
 
-TextWindow& console() { return g_console; }
-TextWindow& current_output_window() { return g_current ? *g_current : g_console; }
+TextWindow& console() {
+  return g_console;
+}
+TextWindow& current_output_window() {
+  return g_current ? *g_current : g_console;
+}
 
 void set_current_output_window(TextWindow* w) {
   g_current = w;
@@ -169,8 +183,8 @@ void set_current_output_window(TextWindow* w) {
 void reset_console() {
   close_alternate();
   g_colours = ColourState{};
-  g_console = make_text_window(kConsoleRows, kConsoleCols, kConsoleRows + 1, kConsoleCols,
-                               g_colours.standard);
+  g_console =
+      make_text_window(kConsoleRows, kConsoleCols, kConsoleRows + 1, kConsoleCols, g_colours.standard);
   g_current = nullptr;
   g_cursor_copy = CursorCopy{};
 }
@@ -184,8 +198,12 @@ void set_cursor(TextWindow& w, int row, int col) {
   mirror_cursor(w);
 }
 
-int cursor_copy_row() { return g_cursor_copy.row; }
-int cursor_copy_col() { return g_cursor_copy.col; }
+int cursor_copy_row() {
+  return g_cursor_copy.row;
+}
+int cursor_copy_col() {
+  return g_cursor_copy.col;
+}
 
 // --- Writing ---------------------------------------------------------------------
 
@@ -257,7 +275,9 @@ void clear_to_end_of_window(TextWindow& w, int16_t attribute) {
   }
 }
 
-void clear_output_window() { clear_window(current_output_window(), standard_attribute()); }
+void clear_output_window() {
+  clear_window(current_output_window(), standard_attribute());
+}
 
 // --- Screen text -------------------------------------------------------------------
 

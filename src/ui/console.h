@@ -37,8 +37,8 @@ namespace kor::ui {
 // from the SET option table (say_attribute() and friends below), so that
 // SET statements and the configuration change them in one place.
 struct ColourState {
-  int16_t standard = 240;           // ? and ?? items, CR/LF, clearing, new windows
-  bool colour_display = false;      // decided by the host from the display
+  int16_t standard = 240;            // ? and ?? items, CR/LF, clearing, new windows
+  bool colour_display = false;       // decided by the host from the display
   int16_t selected_attribute = 240;  // the attribute last selected for output
 };
 extern ColourState g_colours;
@@ -71,11 +71,11 @@ void set_default_colours(bool colour_display, Rgb window_colour, Rgb text_colour
 
 enum ObjectKind : int16_t {
   kObjectBox = 1,
-  kObjectLine = 2,            // line between cells
+  kObjectLine = 2,  // line between cells
   kObjectFontText = 9,
   kObjectBitmap = 10,
   kObjectPicture = 11,
-  kObjectFreeLine = 12,       // DRAW
+  kObjectFreeLine = 12,  // DRAW
   kObjectRoundedRect = 14,
   // 3 to 8: child controls
 };
@@ -83,13 +83,13 @@ enum ObjectKind : int16_t {
 // A shape drawn over the background when the window is painted, in creation
 // order.  Rectangles are in client pixels (a line's are its two end points).
 struct ScreenObject {
-  int16_t id = 0;       // 0 or a running number; -1 text with transparent background
+  int16_t id = 0;  // 0 or a running number; -1 text with transparent background
   int16_t left = 0, top = 0, right = 0, bottom = 0;
-  int16_t kind = 0;     // ObjectKind
-  int16_t count = 0;    // box frames, line thickness, text length, corner radius
-  int16_t style = 0;    // font slot (text), radius override and pen width (kind 14)
+  int16_t kind = 0;   // ObjectKind
+  int16_t count = 0;  // box frames, line thickness, text length, corner radius
+  int16_t style = 0;  // font slot (text), radius override and pen width (kind 14)
   int16_t attribute = 240;
-  std::string text;     // kind 9
+  std::string text;  // kind 9
 };
 
 // --- Text-window record -----------------------------------------------------
@@ -104,22 +104,22 @@ struct Cell {
 };
 
 struct TextWindow {
-  int16_t flags = 0;            // kWindowNoBuffer; other bits from the window definition
-  int16_t buffer_rows = 0;      // rows of the cell buffer (at least the visible rows)
-  int16_t buffer_cols = 0;      // columns of the cell buffer (at least the visible columns)
-  int16_t visible_rows = 0;     // rows that fit into the client area
-  int16_t visible_cols = 0;     // columns that fit into the client area
-  int16_t cursor_row = 0;       // current output row
-  int16_t cursor_col = 0;       // current output column (may equal buffer_cols)
+  int16_t flags = 0;              // kWindowNoBuffer; other bits from the window definition
+  int16_t buffer_rows = 0;        // rows of the cell buffer (at least the visible rows)
+  int16_t buffer_cols = 0;        // columns of the cell buffer (at least the visible columns)
+  int16_t visible_rows = 0;       // rows that fit into the client area
+  int16_t visible_cols = 0;       // columns that fit into the client area
+  int16_t cursor_row = 0;         // current output row
+  int16_t cursor_col = 0;         // current output column (may equal buffer_cols)
   int16_t horizontal_offset = 0;  // first buffer column shown at the left edge
   int16_t reserved = 0;
-  int16_t line_height = 16;     // pixels
-  int16_t char_width = 8;       // pixels
-  int16_t window_attribute = 240;  // its background fills the window when cleared
-  int16_t font = 0;             // font created for this window, 0 for a stock font
+  int16_t line_height = 16;           // pixels
+  int16_t char_width = 8;             // pixels
+  int16_t window_attribute = 240;     // its background fills the window when cleared
+  int16_t font = 0;                   // font created for this window, 0 for a stock font
   std::vector<ScreenObject> objects;  // in creation order
-  int16_t next_object_id = 2;   // restarts at 2 when the list is cleared
-  const void* focus = nullptr;  // control or GET that last had the focus here
+  int16_t next_object_id = 2;         // restarts at 2 when the list is cleared
+  const void* focus = nullptr;        // control or GET that last had the focus here
   // (buffer_rows + 1) x buffer_cols cells, row after row.  The spare row
   // takes a line feed below the last buffer row.
   std::vector<Cell> cells;
@@ -128,9 +128,7 @@ struct TextWindow {
   // Rows held in cells (buffer_rows + 1 when there is a buffer).
   int cell_rows() const { return buffer_cols > 0 ? static_cast<int>(cells.size()) / buffer_cols : 0; }
   Cell& cell(int row, int col) { return cells[static_cast<size_t>(row) * buffer_cols + col]; }
-  const Cell& cell(int row, int col) const {
-    return cells[static_cast<size_t>(row) * buffer_cols + col];
-  }
+  const Cell& cell(int row, int col) const { return cells[static_cast<size_t>(row) * buffer_cols + col]; }
 };
 
 // A window record with an empty buffer of (buffer_rows + 1) x buffer_cols

@@ -32,7 +32,9 @@ struct AlternateFile {
 };
 AlternateFile g_alternate;
 
-bool alternate_on() { return set_value(kor::interp::kSetAlternate) != 0 && g_alternate.file; }
+bool alternate_on() {
+  return set_value(kor::interp::kSetAlternate) != 0 && g_alternate.file;
+}
 
 void alternate_write(const char* text, size_t len) {
   AlternateFile& a = g_alternate;
@@ -70,7 +72,9 @@ void position_alternate(int row, int col) {
 
 }  // namespace
 
-void output_text(const char* text, size_t len) { output_text_in(text, len, standard_attribute()); }
+void output_text(const char* text, size_t len) {
+  output_text_in(text, len, standard_attribute());
+}
 
 void output_text_in(const char* text, size_t len, int16_t attribute) {
   if (set_value(kor::interp::kSetConsole)) write_at_cursor(current_output_window(), text, len, attribute);
@@ -102,8 +106,14 @@ void close_alternate() {
   g_alternate = AlternateFile{};
 }
 
-bool alternate_open() { return g_alternate.file != nullptr; }
-int alternate_row() { return g_alternate.row; }
-int alternate_col() { return g_alternate.col; }
+bool alternate_open() {
+  return g_alternate.file != nullptr;
+}
+int alternate_row() {
+  return g_alternate.row;
+}
+int alternate_col() {
+  return g_alternate.col;
+}
 
 }  // namespace kor::ui

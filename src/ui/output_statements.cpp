@@ -50,9 +50,13 @@ struct WrappedItem {
   size_t next = 1;  // the first chunk is printed with the item
 };
 
-void put(std::string_view s) { output_text(s.data(), s.size()); }
+void put(std::string_view s) {
+  output_text(s.data(), s.size());
+}
 
-void new_line() { put("\r\n"); }
+void new_line() {
+  put("\r\n");
+}
 
 void pad_to_column(int column) {
   const int now = output_column();
@@ -107,8 +111,7 @@ std::string trim_right(std::string s) {
 // when the item was wrapped.
 std::vector<std::string> print_item(const Value& v, const ListItem& item) {
   switch (v.kind) {
-    case kPicture:
-      statement_not_available("picture output");
+    case kPicture: statement_not_available("picture output");
     case kCharacter:
     case kMemo: {
       if (!v.str) raise_error(75);
@@ -126,15 +129,9 @@ std::vector<std::string> print_item(const Value& v, const ListItem& item) {
       if (!chunks.empty()) put(chunks.front());
       return chunks;
     }
-    case kInteger:
-      put(number_text(v.i, item));
-      return {};
-    case kNumeric:
-      put(number_text(v.num, item));
-      return {};
-    default:
-      put(value_to_text(v));
-      return {};
+    case kInteger: put(number_text(v.i, item)); return {};
+    case kNumeric: put(number_text(v.num, item)); return {};
+    default: put(value_to_text(v)); return {};
   }
 }
 

@@ -13,18 +13,22 @@ namespace {
 using kor::expr::NumberEnd;
 using kor::interp::kMaxText;
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-std::string upper_text(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = upper(c);
-    return out;
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
-bool in_set(char t, std::string_view set) { return set.find(upper(t)) != std::string_view::npos; }
+std::string upper_text(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+bool in_set(char t, std::string_view set) {
+  return set.find(upper(t)) != std::string_view::npos;
+}
 
 bool is_numeric_kind(int kind) {
-    return kind == kor::interp::kInteger || kind == kor::interp::kNumeric;
+  return kind == kor::interp::kInteger || kind == kor::interp::kNumeric;
 }
 
 // Template positions that take a character of a number in a numeric
@@ -34,276 +38,267 @@ constexpr std::string_view number_positions = "9#.X$*";
 // Width and decimals a template gives a number: its number positions, and
 // the characters after its first ".".
 struct TemplateShape {
-    int width = 0;
-    int commas = 0;
-    int decimals = 0;
+  int width = 0;
+  int commas = 0;
+  int decimals = 0;
 };
 
 TemplateShape template_shape(std::string_view tmpl) {
-    TemplateShape shape;
-    for (char t : tmpl)
-        if (in_set(t, number_positions)) ++shape.width;
-        else ++shape.commas;
-    std::size_t point = tmpl.find('.');
-    if (point != std::string_view::npos)
-        shape.decimals = static_cast<int>(tmpl.size() - point - 1);
-    return shape;
+  TemplateShape shape;
+  for (char t : tmpl)
+    if (in_set(t, number_positions))
+      ++shape.width;
+    else
+      ++shape.commas;
+  std::size_t point = tmpl.find('.');
+  if (point != std::string_view::npos) shape.decimals = static_cast<int>(tmpl.size() - point - 1);
+  return shape;
 }
 
 // Source of a number shown through a numeric template: the number read back
 // from the text and printed again with the template's width and decimals.
-std::string reformat_number(std::string_view source, const TemplateShape& shape,
-                            bool blank_zero) {
-    double value = 0.0;
-    if (source.find_first_not_of(" .") != std::string_view::npos) {
-        std::string digits;
-        for (char c : source)
-            if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') digits += c;
-        value = kor::expr::parse_number(digits);
+std::string reformat_number(std::string_view source, const TemplateShape& shape, bool blank_zero) {
+  double value = 0.0;
+  if (source.find_first_not_of(" .") != std::string_view::npos) {
+    std::string digits;
+    for (char c : source)
+      if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') digits += c;
+    value = kor::expr::parse_number(digits);
+  }
+  std::string text = kor::expr::format_number(value, shape.width, shape.decimals, NumberEnd::terminated);
+  if (value == 0.0 && !text.empty()) {
+    if (shape.decimals == 0) {
+      if (blank_zero) text.back() = ' ';
+    } else {
+      std::size_t point = text.find('.');
+      if (point != std::string::npos && point > 0 && text[point - 1] == '0') text[point - 1] = ' ';
     }
-    std::string text = kor::expr::format_number(value, shape.width, shape.decimals,
-                                                NumberEnd::terminated);
-    if (value == 0.0 && !text.empty()) {
-        if (shape.decimals == 0) {
-            if (blank_zero) text.back() = ' ';
-        } else {
-            std::size_t point = text.find('.');
-            if (point != std::string::npos && point > 0 && text[point - 1] == '0')
-                text[point - 1] = ' ';
-        }
-    }
-    return text;
+  }
+  return text;
 }
 
 }  // namespace
 
 ParsedPicture parse_picture(std::string_view picture) {
-    ParsedPicture parsed;
-    if (picture.empty() || picture[0] != '@') {
-        parsed.template_text = std::string(picture);
-        return parsed;
-    }
-    parsed.is_function = true;
-    if (picture.size() < 2) return parsed;
-    parsed.function = upper(picture[1]);
-    std::string_view rest = picture.substr(2);
-    std::size_t first = rest.find_first_not_of(' ');
-    if (first != std::string_view::npos) parsed.template_text = std::string(rest.substr(first));
+  ParsedPicture parsed;
+  if (picture.empty() || picture[0] != '@') {
+    parsed.template_text = std::string(picture);
     return parsed;
+  }
+  parsed.is_function = true;
+  if (picture.size() < 2) return parsed;
+  parsed.function = upper(picture[1]);
+  std::string_view rest = picture.substr(2);
+  std::size_t first = rest.find_first_not_of(' ');
+  if (first != std::string_view::npos) parsed.template_text = std::string(rest.substr(first));
+  return parsed;
 }
 
-bool is_copy_position(char t) { return in_set(t, "YL#X!A9."); }
+bool is_copy_position(char t) {
+  return in_set(t, "YL#X!A9.");
+}
 
-bool is_editable_position(char t) { return in_set(t, "$*YL#9X!A."); }
+bool is_editable_position(char t) {
+  return in_set(t, "$*YL#9X!A.");
+}
 
 bool is_numeric_template(std::string_view tmpl) {
-    int points = 0;
-    for (char t : tmpl) {
-        if (!in_set(t, "$#*9X.,")) return false;
-        if (t == '.') ++points;
-    }
-    return points <= 1;
+  int points = 0;
+  for (char t : tmpl) {
+    if (!in_set(t, "$#*9X.,")) return false;
+    if (t == '.') ++points;
+  }
+  return points <= 1;
 }
 
 std::string default_numeric_template(int width, int decimals) {
-    if (width <= 0) return {};
-    std::string tmpl(static_cast<std::size_t>(width), '9');
-    int point = width - decimals - 1;
-    if (decimals > 0 && point >= 0) tmpl[static_cast<std::size_t>(point)] = '.';
-    return tmpl;
+  if (width <= 0) return {};
+  std::string tmpl(static_cast<std::size_t>(width), '9');
+  int point = width - decimals - 1;
+  if (decimals > 0 && point >= 0) tmpl[static_cast<std::size_t>(point)] = '.';
+  return tmpl;
 }
 
 std::string date_template(char separator, bool century) {
-    std::string tmpl = century ? "99/99/9999" : "99/99/99";
-    tmpl[2] = tmpl[5] = separator;
-    return tmpl;
+  std::string tmpl = century ? "99/99/9999" : "99/99/99";
+  tmpl[2] = tmpl[5] = separator;
+  return tmpl;
 }
 
-std::string apply_template(std::string_view source, std::string_view tmpl,
-                           bool literals_consume, int kind, bool blank_zero) {
-    const int length = static_cast<int>(tmpl.size());
-    std::string dest(tmpl.size(), ' ');
+std::string apply_template(std::string_view source, std::string_view tmpl, bool literals_consume, int kind,
+                           bool blank_zero) {
+  const int length = static_cast<int>(tmpl.size());
+  std::string dest(tmpl.size(), ' ');
 
-    char fill = '\0';
-    if (length > 0) {
-        char first = upper(tmpl[0]);
-        if (first == '$' || first == '*') fill = first;
-        else if (first == '#' || first == '9') fill = ' ';
-    }
-    const bool has_comma = tmpl.find(',') != std::string_view::npos;
+  char fill = '\0';
+  if (length > 0) {
+    char first = upper(tmpl[0]);
+    if (first == '$' || first == '*')
+      fill = first;
+    else if (first == '#' || first == '9')
+      fill = ' ';
+  }
+  const bool has_comma = tmpl.find(',') != std::string_view::npos;
 
-    std::string src(source);
-    std::size_t next = 0;  // next source character
-    int position = 0;      // first template position written
-    if (is_numeric_kind(kind)) {
-        std::size_t first = src.find_first_not_of(' ');
-        char sign = (first != std::string::npos && (src[first] == '+' || src[first] == '-'))
-                        ? src[first]
-                        : '\0';
-        int total = static_cast<int>(src.size());
-        if (is_numeric_template(tmpl)) {
-            TemplateShape shape = template_shape(tmpl);
-            src = reformat_number(src, shape, blank_zero);
-            std::size_t shown = src.find_first_not_of(' ');
-            if (sign && shown != std::string::npos && shown != 0 && src[shown] != '-')
-                src[shown - 1] = sign;
-            total = shape.width + shape.commas;
-        }
-        if (total > length) next = static_cast<std::size_t>(total - length);
-        else position = length - total;
+  std::string src(source);
+  std::size_t next = 0;  // next source character
+  int position = 0;      // first template position written
+  if (is_numeric_kind(kind)) {
+    std::size_t first = src.find_first_not_of(' ');
+    char sign = (first != std::string::npos && (src[first] == '+' || src[first] == '-')) ? src[first] : '\0';
+    int total = static_cast<int>(src.size());
+    if (is_numeric_template(tmpl)) {
+      TemplateShape shape = template_shape(tmpl);
+      src = reformat_number(src, shape, blank_zero);
+      std::size_t shown = src.find_first_not_of(' ');
+      if (sign && shown != std::string::npos && shown != 0 && src[shown] != '-') src[shown - 1] = sign;
+      total = shape.width + shape.commas;
     }
+    if (total > length)
+      next = static_cast<std::size_t>(total - length);
+    else
+      position = length - total;
+  }
 
-    bool digit_seen = false;
-    for (; position < length && next < src.size(); ++position) {
-        const char t = tmpl[static_cast<std::size_t>(position)];
-        char& out = dest[static_cast<std::size_t>(position)];
-        if (is_copy_position(t)) {
-            char c = src[next++];
-            out = c;
-            if (c != ' ' && c != '-' && c != '+') digit_seen = true;
-        } else if (fill != '\0' && upper(t) == fill) {
-            char c = src[next++];
-            if (c == ' ') {
-                out = fill;
-            } else {
-                out = c;
-                digit_seen = true;
-            }
-        } else {
-            out = (t == ',' && !digit_seen && fill != '\0') ? fill : t;
-            if (literals_consume && !has_comma) ++next;
-        }
+  bool digit_seen = false;
+  for (; position < length && next < src.size(); ++position) {
+    const char t = tmpl[static_cast<std::size_t>(position)];
+    char& out = dest[static_cast<std::size_t>(position)];
+    if (is_copy_position(t)) {
+      char c = src[next++];
+      out = c;
+      if (c != ' ' && c != '-' && c != '+') digit_seen = true;
+    } else if (fill != '\0' && upper(t) == fill) {
+      char c = src[next++];
+      if (c == ' ') {
+        out = fill;
+      } else {
+        out = c;
+        digit_seen = true;
+      }
+    } else {
+      out = (t == ',' && !digit_seen && fill != '\0') ? fill : t;
+      if (literals_consume && !has_comma) ++next;
     }
-    dest.resize(static_cast<std::size_t>(position));
-    return dest;
+  }
+  dest.resize(static_cast<std::size_t>(position));
+  return dest;
 }
 
 std::string numeric_display(char function, std::string_view tmpl, double x) {
-    const TemplateShape shape = template_shape(tmpl);
-    bool negative = false;
-    if ((function == 'X' || function == '(' || function == '<') && x < 0) {
-        x = -x;
-        negative = true;
-    }
+  const TemplateShape shape = template_shape(tmpl);
+  bool negative = false;
+  if ((function == 'X' || function == '(' || function == '<') && x < 0) {
+    x = -x;
+    negative = true;
+  }
 
-    std::string dest(tmpl.size(), ' ');
-    if (!(function == 'Z' && x == 0.0)) {
-        const std::string number =
-            kor::expr::format_number(x, shape.width, shape.decimals, NumberEnd::terminated);
-        std::size_t from = number.size();
-        for (std::size_t i = tmpl.size(); i-- > 0 && from > 0;) {
-            if (!in_set(tmpl[i], number_positions)) {
-                dest[i] = tmpl[i];
-                continue;
-            }
-            char c = number[--from];
-            if (c == ' ') break;
-            dest[i] = c;
-            if (c == '+' || c == '-') break;
-        }
+  std::string dest(tmpl.size(), ' ');
+  if (!(function == 'Z' && x == 0.0)) {
+    const std::string number =
+        kor::expr::format_number(x, shape.width, shape.decimals, NumberEnd::terminated);
+    std::size_t from = number.size();
+    for (std::size_t i = tmpl.size(); i-- > 0 && from > 0;) {
+      if (!in_set(tmpl[i], number_positions)) {
+        dest[i] = tmpl[i];
+        continue;
+      }
+      char c = number[--from];
+      if (c == ' ') break;
+      dest[i] = c;
+      if (c == '+' || c == '-') break;
     }
+  }
 
-    switch (function) {
-        case 'C':
-            if (x >= 0) dest += " CR";
-            break;
-        case 'X':
-            if (negative) dest += " DB";
-            break;
-        case '(':
-            if (negative) dest = "(" + dest + ")";
-            break;
-        case '<':
-            if (negative) dest = "<" + dest + ">";
-            break;
-        default:
-            break;
-    }
-    return dest;
+  switch (function) {
+    case 'C':
+      if (x >= 0) dest += " CR";
+      break;
+    case 'X':
+      if (negative) dest += " DB";
+      break;
+    case '(':
+      if (negative) dest = "(" + dest + ")";
+      break;
+    case '<':
+      if (negative) dest = "<" + dest + ">";
+      break;
+    default: break;
+  }
+  return dest;
 }
 
-std::string format_text_for_display(std::string_view value_text, std::string_view picture,
-                                    int kind, const PictureSettings& settings) {
-    if (picture.empty()) return std::string(value_text);
-    const ParsedPicture parsed = parse_picture(picture);
-    const std::string& tmpl = parsed.template_text;
-    if (!parsed.is_function) return apply_template(value_text, tmpl, true, kind, false);
+std::string format_text_for_display(std::string_view value_text, std::string_view picture, int kind,
+                                    const PictureSettings& settings) {
+  if (picture.empty()) return std::string(value_text);
+  const ParsedPicture parsed = parse_picture(picture);
+  const std::string& tmpl = parsed.template_text;
+  if (!parsed.is_function) return apply_template(value_text, tmpl, true, kind, false);
 
-    const int picture_length = static_cast<int>(picture.size());
-    switch (parsed.function) {
-        case '!': {
-            const std::string text = upper_text(value_text);
-            return apply_template(text, tmpl.empty() ? std::string(text.size(), '!') : tmpl, true,
-                                  kind, false);
-        }
-        case 'A':
-            return apply_template(value_text, std::string(picture.size(), 'A'), true, kind, false);
-        case 'B':
-            return apply_template(value_text,
-                                  default_numeric_template(picture_length, settings.set_decimals),
-                                  true, kind, false);
-        case 'D':
-        case 'E':
-            return apply_template(value_text,
-                                  date_template(parsed.function == 'D' ? '/' : '-',
-                                                settings.date_format.century),
-                                  true, kind, false);
-        case 'R':
-            if (tmpl.empty()) return std::string(value_text);
-            return apply_template(value_text, tmpl, false, kind, false);
-        case 'S': {
-            int width = std::clamp(std::atoi(tmpl.c_str()), 0, kMaxText);
-            return kor::expr::print_exponential(kor::expr::parse_number(value_text), width,
-                                                width - 7);
-        }
-        case 'N':
-        case 'Z':
-        case 'C':
-        case 'X':
-        case '(':
-        case '<': {
-            const double x = kor::expr::parse_number(value_text);
-            if (tmpl.empty())
-                return numeric_display(
-                    parsed.function,
-                    default_numeric_template(static_cast<int>(value_text.size()),
-                                             settings.set_decimals),
-                    x);
-            return numeric_display(parsed.function, tmpl, x);
-        }
-        default:
-            return std::string(value_text);
+  const int picture_length = static_cast<int>(picture.size());
+  switch (parsed.function) {
+    case '!': {
+      const std::string text = upper_text(value_text);
+      return apply_template(text, tmpl.empty() ? std::string(text.size(), '!') : tmpl, true, kind, false);
     }
+    case 'A': return apply_template(value_text, std::string(picture.size(), 'A'), true, kind, false);
+    case 'B':
+      return apply_template(value_text, default_numeric_template(picture_length, settings.set_decimals), true,
+                            kind, false);
+    case 'D':
+    case 'E':
+      return apply_template(value_text,
+                            date_template(parsed.function == 'D' ? '/' : '-', settings.date_format.century),
+                            true, kind, false);
+    case 'R':
+      if (tmpl.empty()) return std::string(value_text);
+      return apply_template(value_text, tmpl, false, kind, false);
+    case 'S': {
+      int width = std::clamp(std::atoi(tmpl.c_str()), 0, kMaxText);
+      return kor::expr::print_exponential(kor::expr::parse_number(value_text), width, width - 7);
+    }
+    case 'N':
+    case 'Z':
+    case 'C':
+    case 'X':
+    case '(':
+    case '<': {
+      const double x = kor::expr::parse_number(value_text);
+      if (tmpl.empty())
+        return numeric_display(
+            parsed.function,
+            default_numeric_template(static_cast<int>(value_text.size()), settings.set_decimals), x);
+      return numeric_display(parsed.function, tmpl, x);
+    }
+    default: return std::string(value_text);
+  }
 }
 
 std::string value_text_for_picture(const kor::interp::Value& v, const PictureSettings& settings) {
-    using namespace kor::interp;
-    switch (v.kind) {
-        case kInteger: {
-            char buffer[32];
-            std::snprintf(buffer, sizeof buffer, "%17d", v.i);
-            return buffer;
-        }
-        case kLogical:
-            return v.i ? ".T." : ".F.";
-        case kDate:
-            return kor::expr::date_to_text(v.date, settings.date_format);
-        case kNumeric:
-            return kor::expr::format_number_for_display(
-                v.num, settings.number_shape,
-                kor::expr::NumberSettings{settings.set_decimals, settings.trim_zeros});
-        case kCharacter:
-        case kMemo:
-            if (!v.str) return {};
-            return std::string(std::string_view(v.str).substr(0, kMaxText));
-        default:
-            return {};
+  using namespace kor::interp;
+  switch (v.kind) {
+    case kInteger: {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%17d", v.i);
+      return buffer;
     }
+    case kLogical: return v.i ? ".T." : ".F.";
+    case kDate: return kor::expr::date_to_text(v.date, settings.date_format);
+    case kNumeric:
+      return kor::expr::format_number_for_display(
+          v.num, settings.number_shape,
+          kor::expr::NumberSettings{settings.set_decimals, settings.trim_zeros});
+    case kCharacter:
+    case kMemo:
+      if (!v.str) return {};
+      return std::string(std::string_view(v.str).substr(0, kMaxText));
+    default: return {};
+  }
 }
 
 std::string format_with_picture(const kor::interp::Value& v, std::string_view picture,
                                 const PictureSettings& settings) {
-    return format_text_for_display(value_text_for_picture(v, settings), picture, v.kind, settings);
+  return format_text_for_display(value_text_for_picture(v, settings), picture, v.kind, settings);
 }
 
 }  // namespace kor::ui

@@ -79,10 +79,10 @@ namespace kor::ui {
 
 // The settings a picture display reads.
 struct PictureSettings {
-    int set_decimals = kor::expr::default_set_decimals;  // SET DECIMALS
-    bool trim_zeros = false;                             // decimals-trim switch
-    kor::expr::NumberShape number_shape;  // figures the statement collected
-    kor::expr::DateFormat date_format;    // SET DATE style and SET CENTURY
+  int set_decimals = kor::expr::default_set_decimals;  // SET DECIMALS
+  bool trim_zeros = false;                             // decimals-trim switch
+  kor::expr::NumberShape number_shape;                 // figures the statement collected
+  kor::expr::DateFormat date_format;                   // SET DATE style and SET CENTURY
 };
 
 // A picture split into its parts.  function is the upper-cased letter after
@@ -90,9 +90,9 @@ struct PictureSettings {
 // whole picture for a plain template, or what follows the letter with the
 // leading blanks removed.
 struct ParsedPicture {
-    char function = '\0';
-    bool is_function = false;
-    std::string template_text;
+  char function = '\0';
+  bool is_function = false;
+  std::string template_text;
 };
 ParsedPicture parse_picture(std::string_view picture);
 
@@ -117,8 +117,8 @@ std::string date_template(char separator, bool century);
 // without decimals is blank.  The result is at most as long as the
 // template; it ends after the last position written, which is where the
 // source ran out.
-std::string apply_template(std::string_view source, std::string_view tmpl,
-                           bool literals_consume, int kind, bool blank_zero);
+std::string apply_template(std::string_view source, std::string_view tmpl, bool literals_consume, int kind,
+                           bool blank_zero);
 
 // Numeric display for the function letters N, Z, C, X, ( and <: x
 // formatted with the template's width (its length less its commas) and
@@ -131,8 +131,8 @@ std::string numeric_display(char function, std::string_view tmpl, double x);
 // The display text of a value from its text: the function letter and the
 // template engine applied to value_text, a value of the given kind.  The
 // numeric function letters read the number from the text as VAL reads it.
-std::string format_text_for_display(std::string_view value_text, std::string_view picture,
-                                    int kind, const PictureSettings& settings);
+std::string format_text_for_display(std::string_view value_text, std::string_view picture, int kind,
+                                    const PictureSettings& settings);
 
 // The text of a value before a picture is applied: Integer "%17d", Logical
 // ".T." or ".F.", Date in the date format, Numeric without an explicit

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct DriveTable {
-  std::array<std::optional<fs::path>, 26> roots;        // host directory per letter
+  std::array<std::optional<fs::path>, 26> roots;         // host directory per letter
   std::array<std::vector<std::string>, 26> directories;  // current directory, host spelling
   char current = 'C';                                    // current drive letter
   std::string start;                                     // DOS start directory
@@ -30,11 +30,17 @@ DriveTable& drives() {
   return g_drives;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -48,7 +54,9 @@ std::string upper_text(std::string s) {
   return s;
 }
 
-int drive_index(char letter) { return upper(letter) - 'A'; }
+int drive_index(char letter) {
+  return upper(letter) - 'A';
+}
 
 fs::path normal_directory(const std::string& dir) {
   std::error_code ec;
@@ -107,8 +115,7 @@ bool host_exists(const fs::path& p) {
 // The host spelling of the entry of dir that matches name: the exact
 // spelling when it exists, else the first case-insensitive match in byte
 // order.  With want_directory only directories count.
-std::optional<std::string> find_entry(const fs::path& dir, const std::string& name,
-                                      bool want_directory) {
+std::optional<std::string> find_entry(const fs::path& dir, const std::string& name, bool want_directory) {
   fs::path exact = dir / name;
   if (want_directory ? is_host_directory(exact) : host_exists(exact)) return name;
   std::error_code ec;
@@ -250,7 +257,9 @@ std::optional<std::string> drive_root(char letter) {
   return root->string();
 }
 
-char current_drive() { return drives().current; }
+char current_drive() {
+  return drives().current;
+}
 
 int set_current_drive(char letter) {
   if (!is_letter(letter) || !drives().roots[drive_index(letter)]) return kDosInvalidDrive;
@@ -265,7 +274,9 @@ std::string current_directory(char drive) {
   return upper_text(dos_form(d, t.directories[drive_index(d)], true));
 }
 
-std::string start_directory() { return drives().start; }
+std::string start_directory() {
+  return drives().start;
+}
 
 int change_directory(std::string_view dos_path) {
   if (dos_path.size() >= 2 && dos_path[1] == ':' && is_letter(dos_path[0]) &&
@@ -363,8 +374,8 @@ int remove_file(std::string_view dos_name) {
   fs::path p = w.host / *entry;
   if (is_host_directory(p)) return kDosAccessDenied;
   std::error_code ec;
-  if (!fs::remove(p, ec) || ec) return ec == std::errc::no_such_file_or_directory ? kDosFileNotFound
-                                                                                   : kDosAccessDenied;
+  if (!fs::remove(p, ec) || ec)
+    return ec == std::errc::no_such_file_or_directory ? kDosFileNotFound : kDosAccessDenied;
   return 0;
 }
 

@@ -15,28 +15,49 @@ struct NamedItem {
   InputItem item;
 };
 
-constexpr InputItem k(int code) { return InputItem{InputKind::key, code}; }
-constexpr InputItem a(int id) { return InputItem{InputKind::answer, id}; }
+constexpr InputItem k(int code) {
+  return InputItem{InputKind::key, code};
+}
+constexpr InputItem a(int id) {
+  return InputItem{InputKind::answer, id};
+}
 
 // Names other than the numbered families (F, Shift+F, Ctrl+F, Ctrl+letter).
 const NamedItem kNames[] = {
-    {"enter", k(key::kEnter)},       {"esc", k(key::kEsc)},
-    {"escape", k(key::kEsc)},        {"tab", k(key::kTab)},
-    {"backspace", k(key::kBackspace)}, {"space", k(' ')},
-    {"home", k(key::kHome)},         {"up", k(key::kUp)},
-    {"pgup", k(key::kPgUp)},         {"left", k(key::kLeft)},
-    {"right", k(key::kRight)},       {"end", k(key::kEnd)},
-    {"down", k(key::kDown)},         {"pgdn", k(key::kPgDn)},
-    {"ins", k(key::kIns)},           {"insert", k(key::kIns)},
-    {"del", k(key::kDel)},           {"delete", k(key::kDel)},
-    {"shift+tab", k(key::kShiftTab)}, {"ctrl+enter", k(key::kCtrlEnter)},
-    {"ctrl+home", k(key::kCtrlHome)}, {"ctrl+up", k(key::kCtrlUp)},
-    {"ctrl+pgup", k(key::kCtrlPgUp)}, {"ctrl+left", k(key::kCtrlLeft)},
-    {"ctrl+right", k(key::kCtrlRight)}, {"ctrl+end", k(key::kCtrlEnd)},
-    {"ctrl+down", k(key::kCtrlDown)}, {"ctrl+pgdn", k(key::kCtrlPgDn)},
-    {"ok", a(kIdOk)},                {"cancel", a(kIdCancel)},
-    {"abort", a(kIdAbort)},          {"retry", a(kIdRetry)},
-    {"ignore", a(kIdIgnore)},        {"yes", a(kIdYes)},
+    {"enter", k(key::kEnter)},
+    {"esc", k(key::kEsc)},
+    {"escape", k(key::kEsc)},
+    {"tab", k(key::kTab)},
+    {"backspace", k(key::kBackspace)},
+    {"space", k(' ')},
+    {"home", k(key::kHome)},
+    {"up", k(key::kUp)},
+    {"pgup", k(key::kPgUp)},
+    {"left", k(key::kLeft)},
+    {"right", k(key::kRight)},
+    {"end", k(key::kEnd)},
+    {"down", k(key::kDown)},
+    {"pgdn", k(key::kPgDn)},
+    {"ins", k(key::kIns)},
+    {"insert", k(key::kIns)},
+    {"del", k(key::kDel)},
+    {"delete", k(key::kDel)},
+    {"shift+tab", k(key::kShiftTab)},
+    {"ctrl+enter", k(key::kCtrlEnter)},
+    {"ctrl+home", k(key::kCtrlHome)},
+    {"ctrl+up", k(key::kCtrlUp)},
+    {"ctrl+pgup", k(key::kCtrlPgUp)},
+    {"ctrl+left", k(key::kCtrlLeft)},
+    {"ctrl+right", k(key::kCtrlRight)},
+    {"ctrl+end", k(key::kCtrlEnd)},
+    {"ctrl+down", k(key::kCtrlDown)},
+    {"ctrl+pgdn", k(key::kCtrlPgDn)},
+    {"ok", a(kIdOk)},
+    {"cancel", a(kIdCancel)},
+    {"abort", a(kIdAbort)},
+    {"retry", a(kIdRetry)},
+    {"ignore", a(kIdIgnore)},
+    {"yes", a(kIdYes)},
     {"no", a(kIdNo)},
 };
 
@@ -96,8 +117,10 @@ const InputItem* next_item() {
 }
 
 void drop_next() {
-  if (!g_queue.posted.empty()) g_queue.posted.pop_front();
-  else if (!g_queue.script.empty()) g_queue.script.pop_front();
+  if (!g_queue.posted.empty())
+    g_queue.posted.pop_front();
+  else if (!g_queue.script.empty())
+    g_queue.script.pop_front();
 }
 
 int answer_as_key(int id) {
@@ -150,11 +173,17 @@ bool set_input_script(std::string_view text) {
   return g_queue.error.empty();
 }
 
-const std::string& input_script_error() { return g_queue.error; }
+const std::string& input_script_error() {
+  return g_queue.error;
+}
 
-void post_key(int code) { g_queue.posted.push_back(code); }
+void post_key(int code) {
+  g_queue.posted.push_back(code);
+}
 
-bool has_input() { return next_item() != nullptr; }
+bool has_input() {
+  return next_item() != nullptr;
+}
 
 std::optional<int> take_answer() {
   const InputItem* next = next_item();

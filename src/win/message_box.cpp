@@ -15,7 +15,9 @@ MessageBoxPresenter g_presenter;
 
 }  // namespace
 
-void set_message_box_presenter(MessageBoxPresenter presenter) { g_presenter = std::move(presenter); }
+void set_message_box_presenter(MessageBoxPresenter presenter) {
+  g_presenter = std::move(presenter);
+}
 
 std::vector<int> message_box_buttons(unsigned style) {
   switch (style & 0x0F) {
@@ -31,8 +33,10 @@ std::vector<int> message_box_buttons(unsigned style) {
 int default_button(unsigned style) {
   const std::vector<int> buttons = message_box_buttons(style);
   size_t index = 0;
-  if (style & kMbDefButton3) index = 2;
-  else if (style & kMbDefButton2) index = 1;
+  if (style & kMbDefButton3)
+    index = 2;
+  else if (style & kMbDefButton2)
+    index = 1;
   return index < buttons.size() ? buttons[index] : buttons.front();
 }
 

@@ -19,7 +19,9 @@ namespace {
 
 // A small window: 5 visible rows of 10 columns, a buffer of 6 x 10 (so
 // cells hold 7 rows).
-TextWindow small_window() { return make_text_window(5, 10, 6, 10, 240); }
+TextWindow small_window() {
+  return make_text_window(5, 10, 6, 10, 240);
+}
 
 void write(TextWindow& w, int row, int col, const std::string& s, int16_t attr = 240) {
   write_text(w, row, col, s.data(), s.size(), attr);
@@ -33,7 +35,7 @@ std::string row_text(const TextWindow& w, int row) {
 
 struct WriteCase {
   const char* name;
-  int row, col;        // where the text is written
+  int row, col;  // where the text is written
   const char* text;
   const char* screen;  // screen_text afterwards
   int cursor_row, cursor_col;
@@ -99,7 +101,7 @@ TEST(ConsoleWrite, LineFeedBelowTheVisibleRowsStopsAtTheSpareRow) {
   EXPECT_EQ(w.cursor_row, 6);  // buffer rows + 1 cells: row 6 is the spare row
   EXPECT_EQ(row_text(w, 5), "a.........");
   EXPECT_EQ(row_text(w, 6), "c.........");  // "c" went over "b"
-  EXPECT_EQ(screen_text(w), "");  // neither row is visible
+  EXPECT_EQ(screen_text(w), "");            // neither row is visible
 }
 
 TEST(ConsoleWrite, StoresTheAttributeWithEachCharacter) {
@@ -196,7 +198,7 @@ TEST(Clearing, ClearRegionRemovesTouchedObjectsAndBoxesOnlyWhenAnEdgeCrosses) {
     return o;
   };
   // The region rows 1..2, columns 2..3 covers x 20..35, y 20..51.
-  ScreenObject around = box(4, 4, 84, 84);   // encloses the region: no edge crosses
+  ScreenObject around = box(4, 4, 84, 84);  // encloses the region: no edge crosses
   around.id = 1;
   ScreenObject crossing = box(24, 4, 60, 84);  // its left edge runs through the region
   crossing.id = 2;
@@ -291,7 +293,7 @@ TEST(Windows, ResizeReallocatesOnlyWhenTheGridOutgrowsTheBuffer) {
 TEST(Colours, MonochromeReductionAndNibbles) {
   reset_console();
   ASSERT_FALSE(g_colours.colour_display);
-  EXPECT_EQ(reduce_for_display(1), 15);    // blue on black
+  EXPECT_EQ(reduce_for_display(1), 15);     // blue on black
   EXPECT_EQ(reduce_for_display(116), 240);  // red on white
   EXPECT_EQ(reduce_for_display(0x73), 15);
   g_colours.colour_display = true;
@@ -389,10 +391,10 @@ TEST_F(RouterTest, PositioningMovesTheAlternateFileToo) {
   ASSERT_TRUE(open_alternate(p.string()));
   kor::interp::g_set.value[kor::interp::kSetAlternate] = 1;
   out("ab");
-  move_output_position(2, 4);   // down two rows, right four blanks
+  move_output_position(2, 4);  // down two rows, right four blanks
   out("x");
-  move_output_position(2, 3);   // left of the column: "**"
-  move_output_position(1, 0);   // above the row: a new page
+  move_output_position(2, 3);  // left of the column: "**"
+  move_output_position(1, 0);  // above the row: a new page
   out("y");
   move_output_position(-3, -1);  // negatives count as 0: row 0 is above row 1
   close_alternate();

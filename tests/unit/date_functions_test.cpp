@@ -16,13 +16,34 @@ using kor::test::DateArg;
 using kor::test::FunctionArg;
 
 enum : int {
-  kTime = 5, kDtoc = 9, kDtos = 10, kCmonth = 44, kCdow = 46, kDate = 55, kCtod = 56,
-  kIifd = 57, kLongyear = 66, kSamemonth = 68, kSameweek = 73, kDow = 93, kDay = 94,
-  kMonth = 95, kYear = 96, kWoy = 147, kTstring = 173, kDays = 174, kTimetosec = 175,
-  kDaytosec = 176, kSeconds = 177, kDmy = 200, kMdy = 201,
+  kTime = 5,
+  kDtoc = 9,
+  kDtos = 10,
+  kCmonth = 44,
+  kCdow = 46,
+  kDate = 55,
+  kCtod = 56,
+  kIifd = 57,
+  kLongyear = 66,
+  kSamemonth = 68,
+  kSameweek = 73,
+  kDow = 93,
+  kDay = 94,
+  kMonth = 95,
+  kYear = 96,
+  kWoy = 147,
+  kTstring = 173,
+  kDays = 174,
+  kTimetosec = 175,
+  kDaytosec = 176,
+  kSeconds = 177,
+  kDmy = 200,
+  kMdy = 201,
 };
 
-DateArg on(int y, int m, int d) { return DateArg{*kor::expr::encode_date(y, m, d)}; }
+DateArg on(int y, int m, int d) {
+  return DateArg{*kor::expr::encode_date(y, m, d)};
+}
 
 class DateFunctionsTest : public kor::test::FunctionBodyTest {
  protected:
@@ -37,9 +58,8 @@ TEST_F(DateFunctionsTest, DayOfWeekOfKnownDates) {
     const char* name;
   };
   const std::vector<Case> cases = {
-      {on(2000, 1, 1), 7, "Saturday"},  {on(1990, 1, 1), 2, "Monday"},
-      {on(1776, 7, 4), 5, "Thursday"},  {on(1969, 7, 20), 1, "Sunday"},
-      {on(2024, 2, 29), 5, "Thursday"}, {on(1989, 11, 9), 5, "Thursday"},
+      {on(2000, 1, 1), 7, "Saturday"}, {on(1990, 1, 1), 2, "Monday"},    {on(1776, 7, 4), 5, "Thursday"},
+      {on(1969, 7, 20), 1, "Sunday"},  {on(2024, 2, 29), 5, "Thursday"}, {on(1989, 11, 9), 5, "Thursday"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(integer(kDow, {c.day}), c.dow) << c.name;

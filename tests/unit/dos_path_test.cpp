@@ -58,8 +58,9 @@ TEST_F(DosPathTest, StartsOnDriveCAtTheStartDirectory) {
 
 TEST_F(DosPathTest, LooksUpEveryComponentIgnoringCase) {
   const std::string file = host(c_ / "Sub" / "DeepER" / "File.Txt");
-  for (const char* name : {"C:\\SUB\\DEEPER\\FILE.TXT", "c:\\sub\\deeper\\file.txt", "\\Sub\\DeepER\\File.Txt",
-                           "c:/SUB/deeper/FILE.txt", "SUB\\\\DEEPER\\.\\FILE.TXT"}) {
+  for (const char* name :
+       {"C:\\SUB\\DEEPER\\FILE.TXT", "c:\\sub\\deeper\\file.txt", "\\Sub\\DeepER\\File.Txt",
+        "c:/SUB/deeper/FILE.txt", "SUB\\\\DEEPER\\.\\FILE.TXT"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(resolve_existing(name), file);
   }
@@ -237,13 +238,26 @@ TEST(DosWildcard, MatchesLikeDos) {
     bool match;
   };
   const Case cases[] = {
-      {"*.*", "customer.dbf", true},  {"*.*", "README", true},        {"*", "README", true},
-      {"*", "customer.dbf", false},   {"*.DBF", "orders.dbf", true},  {"*.DBF", "orders.dbt", false},
-      {"C*.DBF", "customer.dbf", true}, {"C*X.DBF", "cust.dbf", true}, {"A?C.DBF", "abc.dbf", true},
-      {"A?C.DBF", "ac.dbf", false},   {"AB?.DBF", "ab.dbf", true},    {"AB?.DBF", "abcd.dbf", false},
-      {"*.DB?", "a.db", true},        {"*.DB?", "a.dbf", true},       {"*.DB", "a.dbf", false},
-      {"ABC.", "abc", true},          {"ABC.", "abc.x", false},       {"abc.dbf", "ABC.DBF", true},
-      {"???.*", "abcd.x", false},     {"*.T*", "a.b.txt", true},
+      {"*.*", "customer.dbf", true},
+      {"*.*", "README", true},
+      {"*", "README", true},
+      {"*", "customer.dbf", false},
+      {"*.DBF", "orders.dbf", true},
+      {"*.DBF", "orders.dbt", false},
+      {"C*.DBF", "customer.dbf", true},
+      {"C*X.DBF", "cust.dbf", true},
+      {"A?C.DBF", "abc.dbf", true},
+      {"A?C.DBF", "ac.dbf", false},
+      {"AB?.DBF", "ab.dbf", true},
+      {"AB?.DBF", "abcd.dbf", false},
+      {"*.DB?", "a.db", true},
+      {"*.DB?", "a.dbf", true},
+      {"*.DB", "a.dbf", false},
+      {"ABC.", "abc", true},
+      {"ABC.", "abc.x", false},
+      {"abc.dbf", "ABC.DBF", true},
+      {"???.*", "abcd.x", false},
+      {"*.T*", "a.b.txt", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);

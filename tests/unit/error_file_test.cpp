@@ -18,9 +18,9 @@ namespace {
 
 // One record written by hand: 60 text bytes, byte 60, byte 61.
 struct Record {
-  std::string text;      // padded with blanks to 60 bytes (cut at 60)
-  char end = '\0';       // byte 60
-  char marker = '0';     // byte 61
+  std::string text;   // padded with blanks to 60 bytes (cut at 60)
+  char end = '\0';    // byte 60
+  char marker = '0';  // byte 61
 };
 
 // A file of the layout, head 36 bytes, records 0..last at 36 + 62 n.
@@ -77,7 +77,7 @@ TEST_F(ErrorFileTest, RecordNLiesAt36Plus62TimesN) {
 
 TEST_F(ErrorFileTest, TextEndsAtByteSixtyOrAZeroAndLosesTrailingBlanks) {
   std::map<int, Record> records;
-  records[1] = {std::string(60, 'x'), 'Y', '0'};       // byte 60 not zero: still the end
+  records[1] = {std::string(60, 'x'), 'Y', '0'};  // byte 60 not zero: still the end
   records[2] = {std::string("abc\0def", 7), '\0', '0'};
   records[3] = {"  padded   ", '\0', '0'};
   records[4] = {"", '\0', '0'};
@@ -91,7 +91,7 @@ TEST_F(ErrorFileTest, TextEndsAtByteSixtyOrAZeroAndLosesTrailingBlanks) {
 
 TEST_F(ErrorFileTest, FatalMarkerIsSignedOneOrAboveTheDigitZero) {
   const std::pair<char, int> markers[] = {
-      {'0', 0}, {'1', 1}, {'9', 1}, {'A', 1}, {'\x01', 1}, {'\0', 0},
+      {'0', 0}, {'1', 1}, {'9', 1},    {'A', 1},    {'\x01', 1}, {'\0', 0},
       {' ', 0}, {'/', 0}, {'\x02', 0}, {'\xff', 0}, {'\xb1', 0},  // negative as signed
   };
   std::map<int, Record> records;

@@ -146,8 +146,14 @@ TEST_F(FileNamesTest, SetDefaultCoversKindsZeroToFourAndSeven) {
 
 TEST(CompleteDirectoryName, AddsWhatSetDefaultAdds) {
   const std::pair<const char*, const char*> cases[] = {
-      {"d", "d:"},           {"D:", "D:"},         {"C:\\DATA", "C:\\DATA\\"}, {"C:\\DATA\\", "C:\\DATA\\"},
-      {"data/", "data/"},    {"  data  ", "data\\"}, {"", ""},                 {"   ", ""},
+      {"d", "d:"},
+      {"D:", "D:"},
+      {"C:\\DATA", "C:\\DATA\\"},
+      {"C:\\DATA\\", "C:\\DATA\\"},
+      {"data/", "data/"},
+      {"  data  ", "data\\"},
+      {"", ""},
+      {"   ", ""},
       {"ab", "ab\\"},
   };
   for (auto [in, want] : cases) EXPECT_EQ(complete_directory_name(in), want) << in;

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "expr/function_dispatch.h"
 #include "interp/set_options.h"
@@ -27,12 +27,18 @@ using FunctionArg = std::variant<const char*, int, double, bool, DateArg, CountA
 
 inline void push_argument(const FunctionArg& a) {
   using namespace kor::interp;
-  if (auto s = std::get_if<const char*>(&a)) push_string(*s);
-  else if (auto i = std::get_if<int>(&a)) push_integer(static_cast<int16_t>(*i));
-  else if (auto d = std::get_if<double>(&a)) push_number(*d);
-  else if (auto b = std::get_if<bool>(&a)) push_logical(*b);
-  else if (auto t = std::get_if<DateArg>(&a)) push_date(t->day);
-  else push_integer(static_cast<int16_t>(std::get<CountArg>(a).n));
+  if (auto s = std::get_if<const char*>(&a))
+    push_string(*s);
+  else if (auto i = std::get_if<int>(&a))
+    push_integer(static_cast<int16_t>(*i));
+  else if (auto d = std::get_if<double>(&a))
+    push_number(*d);
+  else if (auto b = std::get_if<bool>(&a))
+    push_logical(*b);
+  else if (auto t = std::get_if<DateArg>(&a))
+    push_date(t->day);
+  else
+    push_integer(static_cast<int16_t>(std::get<CountArg>(a).n));
 }
 
 // Fixture: a filled function table, default SET options, an empty stack.

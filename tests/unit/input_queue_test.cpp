@@ -11,8 +11,12 @@ using namespace kor::win;
 
 namespace {
 
-InputItem key_item(int code) { return InputItem{InputKind::key, code}; }
-InputItem answer_item(int id) { return InputItem{InputKind::answer, id}; }
+InputItem key_item(int code) {
+  return InputItem{InputKind::key, code};
+}
+InputItem answer_item(int id) {
+  return InputItem{InputKind::answer, id};
+}
 
 class InputQueueTest : public ::testing::Test {
  protected:
@@ -33,20 +37,17 @@ struct NameCase {
 
 // The codes of the keyboard's key-code table.
 const NameCase kNamedKeys[] = {
-    {"{Enter}", 13},        {"{Esc}", 27},          {"{Escape}", 27},
-    {"{Tab}", 9},           {"{Backspace}", 8},     {"{Space}", 32},
-    {"{Home}", 528},        {"{Up}", 529},          {"{PgUp}", 530},
-    {"{Left}", 531},        {"{Right}", 533},       {"{End}", 534},
-    {"{Down}", 535},        {"{PgDn}", 536},        {"{Ins}", 537},
-    {"{Insert}", 537},      {"{Del}", 538},         {"{Delete}", 538},
-    {"{Ctrl+Home}", 539},   {"{Ctrl+Up}", 540},     {"{Ctrl+PgUp}", 541},
-    {"{Ctrl+Left}", 542},   {"{Ctrl+Right}", 544},  {"{Ctrl+End}", 545},
-    {"{Ctrl+Down}", 546},   {"{Ctrl+PgDn}", 547},   {"{Ctrl+Enter}", 513},
-    {"{Shift+Tab}", -241},  {"{F1}", 550},          {"{F2}", 551},
-    {"{F10}", 559},         {"{F16}", 565},         {"{Shift+F1}", 1650},
-    {"{Shift+F10}", 1659},  {"{Ctrl+F6}", 1555},    {"{Ctrl+F10}", 1559},
-    {"{Ctrl+A}", 1},        {"{Ctrl+Z}", 26},       {"{ctrl+c}", 3},
-    {"{Ctrl+F}", 6},        {"{enter}", 13},        {"{PGDN}", 536},
+    {"{Enter}", 13},      {"{Esc}", 27},         {"{Escape}", 27},      {"{Tab}", 9},
+    {"{Backspace}", 8},   {"{Space}", 32},       {"{Home}", 528},       {"{Up}", 529},
+    {"{PgUp}", 530},      {"{Left}", 531},       {"{Right}", 533},      {"{End}", 534},
+    {"{Down}", 535},      {"{PgDn}", 536},       {"{Ins}", 537},        {"{Insert}", 537},
+    {"{Del}", 538},       {"{Delete}", 538},     {"{Ctrl+Home}", 539},  {"{Ctrl+Up}", 540},
+    {"{Ctrl+PgUp}", 541}, {"{Ctrl+Left}", 542},  {"{Ctrl+Right}", 544}, {"{Ctrl+End}", 545},
+    {"{Ctrl+Down}", 546}, {"{Ctrl+PgDn}", 547},  {"{Ctrl+Enter}", 513}, {"{Shift+Tab}", -241},
+    {"{F1}", 550},        {"{F2}", 551},         {"{F10}", 559},        {"{F16}", 565},
+    {"{Shift+F1}", 1650}, {"{Shift+F10}", 1659}, {"{Ctrl+F6}", 1555},   {"{Ctrl+F10}", 1559},
+    {"{Ctrl+A}", 1},      {"{Ctrl+Z}", 26},      {"{ctrl+c}", 3},       {"{Ctrl+F}", 6},
+    {"{enter}", 13},      {"{PGDN}", 536},
 };
 
 TEST_F(InputQueueTest, NamedKeysHaveTheirKeyCodes) {
@@ -61,8 +62,8 @@ TEST_F(InputQueueTest, NamedKeysHaveTheirKeyCodes) {
 TEST_F(InputQueueTest, PlainCharactersStandForThemselves) {
   ScriptParse p = parse_input_script("aZ 9}\xE4");
   ASSERT_TRUE(p.error.empty());
-  const std::vector<InputItem> want = {key_item('a'), key_item('Z'), key_item(' '), key_item('9'),
-                                       key_item('}'), key_item(0xE4)};
+  const std::vector<InputItem> want = {key_item('a'), key_item('Z'), key_item(' '),
+                                       key_item('9'), key_item('}'), key_item(0xE4)};
   EXPECT_EQ(p.items, want);
 }
 
@@ -77,15 +78,14 @@ TEST_F(InputQueueTest, DoubledBraceIsALiteralBrace) {
 TEST_F(InputQueueTest, AnswersAreAnswerItems) {
   ScriptParse p = parse_input_script("{OK}{Cancel}{Abort}{Retry}{Ignore}{Yes}{No}{ok}");
   ASSERT_TRUE(p.error.empty());
-  const std::vector<InputItem> want = {answer_item(kIdOk),    answer_item(kIdCancel),
-                                       answer_item(kIdAbort), answer_item(kIdRetry),
-                                       answer_item(kIdIgnore), answer_item(kIdYes),
+  const std::vector<InputItem> want = {answer_item(kIdOk),    answer_item(kIdCancel), answer_item(kIdAbort),
+                                       answer_item(kIdRetry), answer_item(kIdIgnore), answer_item(kIdYes),
                                        answer_item(kIdNo),    answer_item(kIdOk)};
   EXPECT_EQ(p.items, want);
 }
 
 TEST_F(InputQueueTest, MalformedScriptsAreRejected) {
-  const char* bad[] = {"{Foo}", "ab{Enter", "{}", "{F0}", "{F17}", "{F01}", "{Ctrl+F5}",
+  const char* bad[] = {"{Foo}",    "ab{Enter",  "{}",      "{F0}",     "{F17}",      "{F01}", "{Ctrl+F5}",
                        "{Ctrl+1}", "{Shift+F}", "{Ctrl+}", "{ Enter}", "x{Ctrl+AB}", "{"};
   for (const char* s : bad) {
     ScriptParse p = parse_input_script(s);

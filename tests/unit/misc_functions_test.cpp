@@ -17,10 +17,28 @@ using kor::test::DateArg;
 using kor::test::FunctionArg;
 
 enum : int {
-  kType = 11, kFilesec = 12, kIif = 15, kProcname = 25, kVersion = 33, kIifc = 34,
-  kErrprg = 36, kMem = 43, kEmpty = 64, kIifl = 74, kErrcode = 83, kProcline = 97, kOs = 141,
-  kNameless = 162, kFrontwindow = 188, kFileedit = 267, kCompile = 272, kExecute = 273,
-  kPutdata = 290, kIsseltext = 295, kGetseltext = 296, kStoretext = 297,
+  kType = 11,
+  kFilesec = 12,
+  kIif = 15,
+  kProcname = 25,
+  kVersion = 33,
+  kIifc = 34,
+  kErrprg = 36,
+  kMem = 43,
+  kEmpty = 64,
+  kIifl = 74,
+  kErrcode = 83,
+  kProcline = 97,
+  kOs = 141,
+  kNameless = 162,
+  kFrontwindow = 188,
+  kFileedit = 267,
+  kCompile = 272,
+  kExecute = 273,
+  kPutdata = 290,
+  kIsseltext = 295,
+  kGetseltext = 296,
+  kStoretext = 297,
 };
 
 class MiscFunctionsTest : public kor::test::FunctionBodyTest {};
@@ -48,8 +66,8 @@ TEST_F(MiscFunctionsTest, Empty) {
     bool expected;
   };
   const std::vector<Case> cases = {
-      {{"  .  "}, true}, {{""}, true},       {{" a "}, false},      {{0.0}, true},
-      {{0.01}, false},   {{0}, true},        {{3}, false},          {{false}, true},
+      {{"  .  "}, true}, {{""}, true},         {{" a "}, false},      {{0.0}, true},
+      {{0.01}, false},   {{0}, true},          {{3}, false},          {{false}, true},
       {{true}, false},   {{DateArg{0}}, true}, {{DateArg{1}}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(logical(kEmpty, c.args), c.expected);

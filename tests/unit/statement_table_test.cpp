@@ -57,11 +57,11 @@ TEST_F(StatementTableTest, CorruptItemsAreError44) {
   struct Case {
     std::vector<uint16_t> items;
   } cases[] = {
-      {{11}},          // an expression code without a meaning
-      {{250}},         // between the statements and the clauses
-      {{5}},           // an operand missing at the end of the record
-      {{30, 400}},     // a function id outside the table
-      {{5, 9999, 68}}, // a jump outside the code
+      {{11}},           // an expression code without a meaning
+      {{250}},          // between the statements and the clauses
+      {{5}},            // an operand missing at the end of the record
+      {{30, 400}},      // a function id outside the table
+      {{5, 9999, 68}},  // a jump outside the code
   };
   for (const Case& c : cases) {
     run_records({c.items});

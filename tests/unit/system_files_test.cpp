@@ -2,8 +2,8 @@
 // directory, root of the current drive, in that order.
 #include "host/system_files.h"
 
-#include <gtest/gtest.h>
 #include <errno.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -101,8 +101,7 @@ TEST_F(SystemFilesTest, PlacesDefaultToTheExecutableAndTheDrives) {
   set_start_directory("");
   SystemFilePlaces places = system_file_places();
   // This test program runs from the directory the search takes by default.
-  EXPECT_TRUE(fs::exists(fs::path(places.runtime_dir) / program_invocation_short_name))
-      << places.runtime_dir;
+  EXPECT_TRUE(fs::exists(fs::path(places.runtime_dir) / program_invocation_short_name)) << places.runtime_dir;
   EXPECT_EQ(places.start_dir, "C:\\");
   EXPECT_EQ(places.drive, 'C');
 }

@@ -40,8 +40,8 @@ TEST_F(ValueStackTest, PopIntegerTruncatesAndChecksTheRange) {
 }
 
 TEST_F(ValueStackTest, PopTwoNumbersWidensAMixedPair) {
-  push_integer(3);     // left
-  push_number(0.5);    // right
+  push_integer(3);   // left
+  push_number(0.5);  // right
   pop_two_numbers();
   EXPECT_EQ(g_ops.last_number_kind, kNumeric);
   EXPECT_DOUBLE_EQ(g_ops.left_double, 3.0);
@@ -93,7 +93,7 @@ TEST_F(ValueStackTest, ClassifyText) {
   struct Case {
     const char* text;
     int kind;
-  } cases[] = {{"Y", kLogical}, {"f", kLogical}, {"12.5", kNumeric}, {"-3", kNumeric},
+  } cases[] = {{"Y", kLogical},     {"f", kLogical},     {"12.5", kNumeric},  {"-3", kNumeric},
                {"abc", kCharacter}, {"12a", kCharacter}, {"01/02/90", kDate}, {"", kNumeric}};
   for (const Case& c : cases) EXPECT_EQ(classify_text(c.text), c.kind) << c.text;
 }
