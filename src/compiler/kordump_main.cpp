@@ -140,6 +140,12 @@ int main(int argc, char** argv) {
     size_t i = pos + 1, end = pos + len;
     while (i < end) {
       unsigned c = code[i++];
+      if (c == 10 && i + 1 < end && code[i] == 10) {
+        // An inline expression block: its own length, then its items.
+        std::printf(" block[%u]", code[i + 1]);
+        i += 2;
+        continue;
+      }
       std::printf(" %s(%u)", item_name(c), c);
       int n = operands(c);
       if (n < 0) {

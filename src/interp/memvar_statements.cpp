@@ -349,7 +349,7 @@ int display_memory() {
     contents[25] = '\0';
     const char* kind = r.kind == kInteger ? "Numeric" : kind_name(r.kind);
     int decimals = r.kind == kArray ? r.decimals : r.decimals;
-    std::snprintf(line, sizeof line, "\r\n%-6d  %-11s %-10s   %8d  %4d  %-25s", i + 1, r.name, kind, width,
+    std::snprintf(line, sizeof line, "\r\n%-6d  %-11s %-10s   %8d  %4d  %-25.25s", i + 1, r.name, kind, width,
                   decimals, contents);
     out(line);
     if (r.kind == kCharacter) strings += width;
