@@ -1,10 +1,12 @@
 #include "expr/macro.h"
 
-#include <string>
+#include <cstring>
+#include <string_view>
 
 #include "expr/macro_compiler.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
+#include "interp/value_stack.h"
 
 namespace kor::expr {
 namespace {
@@ -30,9 +32,12 @@ void run_macro(const char* text) {
   const DepthGuard guard;
   // The text usually lives in a string temporary, which the evaluation
   // may hand out again.
-  const std::string source = text != nullptr ? text : "";
+  char source[kor::interp::kMaxText + 1];
+  const size_t n = text != nullptr ? strnlen(text, kor::interp::kMaxText) : 0;
+  std::memcpy(source, text != nullptr ? text : "", n);
+  source[n] = '\0';
   MacroCode code;
-  compile_expression_text(source, code);
+  compile_expression_text(std::string_view(source, n), code);
   kor::interp::evaluate_expression(code.block(), false);
 }
 
