@@ -16,13 +16,13 @@ for prg in "$root"/bench/*.prg; do
   start=$(date +%s.%N)
   (cd "$work" && "$bin/korrun" --headless --screen "$name.out" "$name.kvp")
   end=$(date +%s.%N)
-  printf '%-14s %8.3f s   %s\n' "$name" "$(echo "$end - $start" | bc)" "$(tr -s ' \n' ' ' < "$work/$name.out")"
+  printf '%-14s %8.3f s   %s\n' "$name" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$(tr -s ' \n' ' ' < "$work/$name.out")"
 done
 if [ "${1:-}" = "--callgrind" ]; then
   for prg in "$root"/bench/*.prg; do
     name=$(basename "$prg" .prg)
     # A tenth of the iterations: the counts in the program text are divided.
-    sed -E 's/10000000/1000000/; s/1000000\b/100000/' "$prg" > "$work/small_$name.prg"
+    sed -E 's/\b1(0{5,})0\b/1\1/g' "$prg" > "$work/small_$name.prg"
     (cd "$work" && "$bin/korc" "small_$name.prg")
     (cd "$work" && valgrind --tool=callgrind --callgrind-out-file=cg.out "$bin/korrun" --headless "small_$name.kvp" >/dev/null 2>cg.err)
     ir=$(grep -E '^summary:' "$work/cg.out" | awk '{print $2}')
