@@ -22,7 +22,7 @@ if [ "${1:-}" = "--callgrind" ]; then
   for prg in "$root"/bench/*.prg; do
     name=$(basename "$prg" .prg)
     # A tenth of the iterations: the counts in the program text are divided.
-    sed -E 's/\b1(0{5,})0\b/1\1/g' "$prg" > "$work/small_$name.prg"
+    sed -E 's/\b1(0{4,})0\b/1\1/g' "$prg" > "$work/small_$name.prg"
     (cd "$work" && "$bin/korc" "small_$name.prg")
     (cd "$work" && valgrind --tool=callgrind --callgrind-out-file=cg.out "$bin/korrun" --headless "small_$name.kvp" >/dev/null 2>cg.err)
     ir=$(grep -E '^summary:' "$work/cg.out" | awk '{print $2}')
