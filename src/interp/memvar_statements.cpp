@@ -1,6 +1,7 @@
 // Statements on memory variables: assignment, PUBLIC, PRIVATE, PARAMETERS,
 // array declaration, RELEASE, INC and DEC, CLEAR, DISPLAY MEMORY.
 #include "interp/memvar_statements.h"
+#include "interp/operators.h"
 
 #include <cctype>
 #include <cstdio>
@@ -277,7 +278,7 @@ int step_variable(int delta) {
         }
         break;
       }
-      case kDate: rec->v.date += delta; break;
+      case kDate: rec->v.date = date_moved(rec->v.date, delta); break;
       case kNumeric:
         if (rec->v.num > 2147483647.0) raise_error(179);
         rec->v.num += delta;

@@ -99,7 +99,7 @@ void date_plus() {
   Value l = pop_raw();
   if (l.kind == kDate && is_number_kind(r.kind)) {
     double n = r.kind == kInteger ? r.i : r.num;
-    return push_date(l.date + static_cast<int32_t>(std::trunc(n)));
+    return push_date(date_moved(l.date, n));
   }
   if (r.kind == kDate) raise_error(3);
   raise_error(4);
@@ -112,7 +112,7 @@ void date_minus() {
   if (r.kind == kDate) return push_number(double(l.date) - double(r.date));
   if (!is_number_kind(r.kind)) raise_error(4);
   double n = r.kind == kInteger ? r.i : r.num;
-  push_date(l.date - static_cast<int32_t>(std::trunc(n)));
+  push_date(date_moved(l.date, -n));
 }
 
 void concatenate(bool trim_left) {

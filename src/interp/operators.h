@@ -92,11 +92,19 @@ number:
 // The floating remainder with the sign of the dividend (as fmod), exact and
 // quick for whole numbers.
 inline double float_remainder(double a, double b) {
-  if (a == static_cast<double>(static_cast<int64_t>(a)) &&
-      b == static_cast<double>(static_cast<int64_t>(b)) && a > -9e15 && a < 9e15 && b > -9e15 && b < 9e15 &&
-      b != 0.0)
+  if (a > -9e15 && a < 9e15 && b > -9e15 && b < 9e15 && b != 0.0 &&
+      a == static_cast<double>(static_cast<int64_t>(a)) && b == static_cast<double>(static_cast<int64_t>(b)))
     return static_cast<double>(static_cast<int64_t>(a) % static_cast<int64_t>(b));
   return std::fmod(a, b);
+}
+
+// A day number moved by a number of days: the days are truncated (and held
+// to the 32-bit range), the sum wraps as 32-bit day numbers do.
+inline int32_t date_moved(int32_t date, double days) {
+  double t = std::trunc(days);
+  int64_t d = !(t > -2147483648.0) ? INT32_MIN : !(t < 2147483647.0) ? INT32_MAX : static_cast<int64_t>(t);
+  if (days != days) d = 0;  // NaN
+  return static_cast<int32_t>(static_cast<uint32_t>(date) + static_cast<uint32_t>(d));
 }
 
 // The wildcard match of IN: "?" any one character, "*" searches forward for
