@@ -46,7 +46,10 @@ namespace {
 // Copies a name: at most 10 characters, upper case.
 void copy_name(char* dst, const char* src) {
   int n = 0;
-  for (; src && src[n] && n < 10; ++n) dst[n] = static_cast<char>(std::toupper((unsigned char)src[n]));
+  for (; src && src[n] && n < 10; ++n) {
+    char c = src[n];
+    dst[n] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;  // only a-z change case
+  }
   dst[n] = '\0';
 }
 
@@ -60,6 +63,23 @@ int squeezed_mark(const std::vector<VariableRecord>& recs, int mark) {
 
 }  // namespace
 
+MemoryArea::NameKey::NameKey(const char* name) {
+  for (int n = 0; n < 10 && name[n]; ++n) text[n] = name[n];
+}
+
+bool MemoryArea::NameKey::operator==(const NameKey& o) const {
+  return std::memcmp(text, o.text, sizeof text) == 0;
+}
+
+size_t MemoryArea::NameKeyHash::operator()(const NameKey& k) const {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (char c : k.text) {
+    if (!c) break;
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return static_cast<size_t>(h);
+}
+
 void MemoryArea::reset(int capacity) {
   records_.clear();
   records_.resize(capacity);
@@ -70,13 +90,13 @@ void MemoryArea::reset(int capacity) {
 
 VariableRecord* MemoryArea::find(const char* name) {
   if (!name) return nullptr;
-  auto it = index_.find(name);
+  auto it = index_.find(NameKey(name));
   if (it == index_.end() || it->second.empty()) return nullptr;
   return &records_[it->second.back()];
 }
 
 void MemoryArea::index_insert(int i) {
-  std::vector<int>& v = index_[records_[i].name];
+  std::vector<int>& v = index_[NameKey(records_[i].name)];
   // Records are created at the top, so indexes stay ascending.
   auto pos = v.end();
   while (pos != v.begin() && *(pos - 1) > i) --pos;
@@ -84,7 +104,7 @@ void MemoryArea::index_insert(int i) {
 }
 
 void MemoryArea::index_remove(int i) {
-  auto it = index_.find(records_[i].name);
+  auto it = index_.find(NameKey(records_[i].name));
   if (it == index_.end()) return;
   std::vector<int>& v = it->second;
   for (auto p = v.end(); p != v.begin();) {

@@ -77,7 +77,17 @@ class MemoryArea {
   void index_remove(int i);
   std::vector<VariableRecord> records_;
   int count_ = 0;
-  std::unordered_map<std::string, std::vector<int>> index_;
+  // Name index: a fixed-size key (the 10 characters and their NUL), hashed
+  // without building a string.
+  struct NameKey {
+    char text[11] = {};
+    explicit NameKey(const char* name);
+    bool operator==(const NameKey& o) const;
+  };
+  struct NameKeyHash {
+    size_t operator()(const NameKey& k) const;
+  };
+  std::unordered_map<NameKey, std::vector<int>, NameKeyHash> index_;
 };
 extern MemoryArea g_memory;
 
