@@ -256,6 +256,7 @@ void run_statements() {
         st.line_number = c.word();
         continue;
       }
+      if (code == 503) continue;  // a clause that does nothing (filler left by the compiler)
       {
         if (c.ip > c.end) raise_error(44);
         const uint16_t* resume = run_clause(code, c.ip, c.end);
