@@ -330,6 +330,10 @@ void Compiler::statement(const Token& first) {
     st_declare();
     return;
   }
+  if (first.kind == TokenClass::Name && first.text == "CD") {  // CD as CHDIR
+    st_cd();
+    return;
+  }
   if (first.kind == TokenClass::Name) {
     // name(i) = expression where name is an array.
     if (arrays_.count(first.text) && peek().kind == TokenClass::Arithmetic &&
