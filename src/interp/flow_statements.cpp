@@ -9,6 +9,7 @@
 #include "db/work_areas.h"
 #include "host/exit.h"
 #include "host/file_names.h"
+#include "interp/chosen_directory.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
 #include "interp/key_bindings.h"
@@ -23,19 +24,21 @@
 
 namespace kor::interp {
 
-KeyBindings g_bindings;
-
 namespace {
-
-// The directory chosen by the change-directory statement: created files
-// without a directory of their own go there, and files not found by their
-// name are looked for there.
 std::string g_chosen_directory;
+}  // namespace
+
+void set_chosen_directory(const std::string& dir) { g_chosen_directory = dir; }
 
 std::string in_chosen_directory(const char* name) {
   if (g_chosen_directory.empty() || std::strpbrk(name, ":\\/")) return name;
   return g_chosen_directory + name;
 }
+
+KeyBindings g_bindings;
+
+namespace {
+
 
 int return_statement() {
   int state = g_interp.run_state;
@@ -147,7 +150,7 @@ int directory_statement() {
   if (kind == -1) {
     std::string d = directory_text(g_clauses.text_a);
     if (kor::win::change_drive_and_directory(d) != 0) raise_error(84);
-    g_chosen_directory = d;
+    set_chosen_directory(d);
     return 0;
   }
   if (kind < 0 || kind > 8) raise_error(52);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "expr/number_format.h"
+#include "interp/chosen_directory.h"
 #include "interp/display.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
@@ -218,7 +219,9 @@ int set_alternate_to_statement() {
     close_alternate();
     return 0;
   }
-  const std::string path = kor::win::host_path_for_create(name);
+  // With a directory chosen by the change-directory statement, a name
+  // without one of its own is created there.
+  const std::string path = kor::win::host_path_for_create(kor::interp::in_chosen_directory(name));
   if (path.empty() || !open_alternate(path)) raise_error(38);
   return 0;
 }
