@@ -66,16 +66,7 @@ void Compiler::expr_compare() {
     back();
     return;
   }
-  int base = 0;
-  switch (t.value) {
-    case rel::greater: base = 31; break;
-    case rel::less: base = 32; break;
-    case rel::equal: base = 35; break;
-    case rel::not_equal: base = 36; break;
-    case rel::greater_equal: base = 33; break;
-    case rel::less_equal: base = 34; break;
-    case rel::in: base = 41; break;
-  }
+  const int base = kor::expr::comparison_item(t.value);
   expr_contains();
   if (base == 41) {
     emit(41);

@@ -228,16 +228,7 @@ class MacroCompiler {
       back();
       return;
     }
-    int base = 0;
-    switch (t.value) {
-      case relational::greater: base = 31; break;
-      case relational::less: base = 32; break;
-      case relational::greater_equal: base = 33; break;
-      case relational::less_equal: base = 34; break;
-      case relational::equal: base = 35; break;
-      case relational::not_equal: base = 36; break;
-      default: base = item_in; break;
-    }
+    int base = comparison_item(t.value);
     containment();
     if (base == item_in) {
       emit(item_in);

@@ -75,6 +75,20 @@ namespace relational {
 inline constexpr int greater = 0, less = 1, equal = 2, not_equal = 3, greater_equal = 4, less_equal = 5,
                      in = 6;
 }
+// The comparison item of a relational token: the generic comparisons 31 to
+// 36 (greater, less, greater or equal, less or equal, equal, not equal), 41
+// for IN.
+constexpr int comparison_item(int relational_value) {
+  switch (relational_value) {
+    case relational::greater: return 31;
+    case relational::less: return 32;
+    case relational::greater_equal: return 33;
+    case relational::less_equal: return 34;
+    case relational::equal: return 35;
+    case relational::not_equal: return 36;
+    default: return 41;
+  }
+}
 // Values of logical-operator tokens.
 namespace logical_operator {
 inline constexpr int and_op = 0, or_op = 1, not_op = 2;
