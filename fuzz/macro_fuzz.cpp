@@ -1,48 +1,17 @@
 // Feeds arbitrary text to the run-time macro compiler and evaluates what
 // compiles: a malformed text must end in a numbered error, never a crash.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "expr/function_dispatch.h"
 #include "expr/macro.h"
-#include "host/exit.h"
-#include "interp/errors.h"
-#include "interp/interpreter.h"
-#include "interp/memvar_statements.h"
-#include "interp/set_options.h"
-#include "interp/value_stack.h"
-#include "interp/variables.h"
-#include "ui/console.h"
-#include "win/dos_path.h"
-#include "win/input_queue.h"
-#include "win/process.h"
+#include "harness.h"
 
 using namespace kor::interp;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool once = [] {
-    char dir[] = "/tmp/kormacro.XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) abort();
-    kor::win::initialise_drives(dir, "");
-    kor::win::g_program_start_allowed = false;
-    install_statement_table();
-    kor::expr::install_function_table();
-    return true;
-  }();
-  (void)once;
-  g_set.reset();
-  g_error = {};
-  g_interp = {};
-  reset_clauses();
-  reset_stack();
-  kor::ui::reset_console();
-  g_memory.reset(128);
-  kor::win::set_input_script("");
-  kor::win::g_on_input_exhausted = [] { throw kor::host::ExitRequest{2}; };
+  kor::fuzz::prepare_sandbox("kormacro");
+  kor::fuzz::fresh_run_state();
   // A few variables for the text to name.
   Value v;
   v.kind = kCharacter;

@@ -1,0 +1,61 @@
+// Set-up shared by the fuzz targets: a sandbox for the run and a fresh run
+// state for every input.
+#pragma once
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "expr/function_dispatch.h"
+#include "host/exit.h"
+#include "interp/errors.h"
+#include "interp/interpreter.h"
+#include "interp/key_bindings.h"
+#include "interp/memvar_statements.h"
+#include "interp/set_options.h"
+#include "interp/value_stack.h"
+#include "interp/variables.h"
+#include "ui/console.h"
+#include "win/dos_path.h"
+#include "win/input_queue.h"
+#include "win/process.h"
+
+namespace kor::fuzz {
+
+// Once per process: fuzzed code may name files, so it runs in a scratch
+// directory of its own (drive C:), and it may not start programs.
+inline void prepare_sandbox(const char* prefix) {
+  static bool once = [prefix] {
+    std::string pattern = std::string("/tmp/") + prefix + ".XXXXXX";
+    std::vector<char> dir(pattern.begin(), pattern.end());
+    dir.push_back('\0');
+    if (!mkdtemp(dir.data()) || chdir(dir.data()) != 0) abort();
+    kor::win::initialise_drives(dir.data(), "");
+    kor::win::g_program_start_allowed = false;
+    kor::interp::install_statement_table();
+    kor::expr::install_function_table();
+    return true;
+  }();
+  (void)once;
+}
+
+// Before every input: nothing of the previous one survives.  Message boxes
+// take their default button; waiting for a key ends the run.
+inline void fresh_run_state() {
+  using namespace kor::interp;
+  g_set.reset();
+  g_error = {};
+  g_bindings = {};
+  g_interp = {};
+  g_clauses.selected_area = 0;
+  reset_clauses();
+  g_clauses.output_list.clear();
+  reset_stack();
+  kor::ui::reset_console();
+  g_memory.reset(128);
+  kor::win::set_input_script("");
+  kor::win::g_on_input_exhausted = [] { throw kor::host::ExitRequest{2}; };
+}
+
+}  // namespace kor::fuzz
