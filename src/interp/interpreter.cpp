@@ -154,6 +154,13 @@ void run_statements() {
     g_clauses.second_word = 0;
 
     Cursor c{rec + 1, rec + length};
+    // Nearly every record starts with its routine name and line number
+    // ("9 name 527 528 line"): taken here in one step.
+    if (length >= 7 && rec[1] == 9 && rec[3] == 527 && rec[4] == 528) {
+      set_routine_name(pool_text(rec[2]));
+      st.line_number = rec[5];
+      c.ip = rec + 6;
+    }
     for (;;) {
       uint16_t code = c.item();
       if (code == kEndItem) {
