@@ -244,6 +244,9 @@ int no_op_trap_statement() {
 // the calling DO again (inside a procedure).
 int retry_statement() {
   InterpreterState& st = g_interp;
+  // At the outermost level, with nothing interrupted, RETRY would run itself
+  // again without end: there it goes on with the next statement.
+  if (g_frame_depth == 0 && !st.saved_statement) return 0;
   if (st.saved_statement) st.saved_next = st.saved_statement;
   unwind_frames();
   st.next_statement = st.current_statement;
