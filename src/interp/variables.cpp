@@ -31,6 +31,7 @@ void VariableRecord::reset() {
   in_use = false;
   field_place = nullptr;
   memo = nullptr;
+  index_list = nullptr;
 }
 
 void VariableRecord::clear_value() {
@@ -96,7 +97,10 @@ VariableRecord* MemoryArea::find(const char* name) {
 }
 
 void MemoryArea::index_insert(int i) {
+  // Entries of the index are never erased while records point at them (only
+  // the whole index is cleared, and then every record is inserted again).
   std::vector<int>& v = index_[NameKey(records_[i].name)];
+  records_[i].index_list = &v;
   // Records are created at the top, so indexes stay ascending.
   auto pos = v.end();
   while (pos != v.begin() && *(pos - 1) > i) --pos;
@@ -104,9 +108,10 @@ void MemoryArea::index_insert(int i) {
 }
 
 void MemoryArea::index_remove(int i) {
-  auto it = index_.find(NameKey(records_[i].name));
-  if (it == index_.end()) return;
-  std::vector<int>& v = it->second;
+  std::vector<int>* list = records_[i].index_list;
+  records_[i].index_list = nullptr;
+  if (!list) return;
+  std::vector<int>& v = *list;
   for (auto p = v.end(); p != v.begin();) {
     --p;
     if (*p == i) {

@@ -43,6 +43,7 @@ struct VariableRecord {
   VariableRecord* target = nullptr;            // Pointer
   char* field_place = nullptr;                 // table fields: place in the record buffer
   void* memo = nullptr;                        // loaded memo text or picture
+  std::vector<int>* index_list = nullptr;      // memory area: the name-index entry listing it
 
   int element_count() const { return decimals ? width * decimals : width; }
   void clear_value();
