@@ -1,6 +1,6 @@
 * kelpo.prg - a small application that shows what the run-time system does.
 * It grows with the system: for now memory variables, arrays, procedures,
-* user-defined functions, loops and output.
+* user-defined functions, loops, output, string and date functions, macros.
 CLEAR
 @ 1, 2 SAY "Kelpo - demonstration of the run-time system"
 @ 2, 2 SAY "============================================"
@@ -22,12 +22,20 @@ DO WHILE n < 32770
   n = n + 5
 ENDDO
 @ 11, 4 SAY n
+@ 13, 2 SAY "Text and dates:"
+name = "kelpo run-time"
+@ 14, 4 SAY UPPER(SUBSTR(name, 1, 5)) + " / " + TONAME(name) + " / " + SOUNDEX("Kelpo")
+day = CTOD("02/29/2000")
+@ 15, 4 SAY DTOC(day) + " was a " + CDOW(day) + ", " + LTRIM(STR(day - CTOD("01/01/2000"))) + " days into the year"
+@ 16, 4 SAY TOMONEY(1234.56)
+macro = "squares[3] * 2"
+@ 17, 4 SAY "The macro " + macro + " gives " + LTRIM(STR(&macro))
 DO greet WITH "Kelpo"
 RETURN
 
 PROCEDURE greet
 PARAMETERS who
-@ 13, 2 SAY "Goodbye from " + who + "."
+@ 19, 2 SAY "Goodbye from " + who + "."
 RETURN
 
 FUNCTION fact
