@@ -51,6 +51,7 @@ struct SymbolEntry {
   uint16_t extra = 0;
   const char* alias = nullptr;       // into the pool, or null
   VariableRecord* cached = nullptr;  // record the name resolved to
+  std::vector<int>* index_hint = nullptr;  // the memory area's name-index entry of this name
 };
 
 struct ProcedureEntry {

@@ -96,10 +96,16 @@ VariableRecord* MemoryArea::find(const char* name) {
   return &records_[it->second.back()];
 }
 
-void MemoryArea::index_insert(int i) {
-  // Entries of the index are never erased while records point at them (only
-  // the whole index is cleared, and then every record is inserted again).
-  std::vector<int>& v = index_[NameKey(records_[i].name)];
+void MemoryArea::index_insert(int i, std::vector<int>** hint) {
+  // Entries of the index are never erased while records or symbols point at
+  // them: only the whole index is cleared, and then every record is inserted
+  // again and every symbol forgets its hint (forget_cached_record).
+  std::vector<int>* list = hint ? *hint : nullptr;
+  if (!list) {
+    list = &index_[NameKey(records_[i].name)];
+    if (hint) *hint = list;
+  }
+  std::vector<int>& v = *list;
   records_[i].index_list = &v;
   // Records are created at the top, so indexes stay ascending.
   auto pos = v.end();
@@ -153,7 +159,7 @@ void MemoryArea::squeeze() {
   forget_cached_record(nullptr);
 }
 
-VariableRecord* MemoryArea::create(const char* name, int16_t owner) {
+VariableRecord* MemoryArea::create(const char* name, int16_t owner, std::vector<int>** hint) {
   if (count_ >= capacity()) {
     bool holes = false;
     for (int i = 0; i < count_ && !holes; ++i) holes = !records_[i].in_use;
@@ -168,7 +174,7 @@ VariableRecord* MemoryArea::create(const char* name, int16_t owner) {
   r.area = kMemoryArea;
   r.owner = owner;
   r.in_use = true;
-  index_insert(count_ - 1);
+  index_insert(count_ - 1, hint);
   return &r;
 }
 
@@ -216,7 +222,10 @@ void forget_cached_record(const VariableRecord* rec) {
   ProgramImage* p = g_program.get();
   if (!p) return;
   if (!rec) {
-    for (SymbolEntry& row : p->symbols) row.cached = nullptr;
+    for (SymbolEntry& row : p->symbols) {
+      row.cached = nullptr;
+      row.index_hint = nullptr;
+    }
     return;
   }
   if (rec->owner >= 0 && rec->owner < static_cast<int>(p->symbols.size())) {
@@ -282,7 +291,7 @@ VariableRecord* create_memory_variable(SymbolEntry* row, int symbol_index, const
     }
     row->area = kMemoryArea;
   }
-  VariableRecord* rec = g_memory.create(name, static_cast<int16_t>(symbol_index));
+  VariableRecord* rec = g_memory.create(name, static_cast<int16_t>(symbol_index), row ? &row->index_hint : nullptr);
   if (row) row->cached = rec;
   return rec;
 }

@@ -62,7 +62,9 @@ class MemoryArea {
   // Newest record in use with that name (upper case, at most 10 chars).
   VariableRecord* find(const char* name);
   // A new record at the top; squeezes holes when full (error 114 if none).
-  VariableRecord* create(const char* name, int16_t owner);
+  // hint: where a program symbol keeps the name-index entry of its name, so
+  // that creating the same name again needs no lookup.
+  VariableRecord* create(const char* name, int16_t owner, std::vector<int>** hint = nullptr);
   void release(VariableRecord* rec);
   // Releases records above mark (mode 2 LIKE, 3 EXCEPT the pattern).
   void release_above_mark(int mark, int mode, const char* pattern, bool include_public);
@@ -74,7 +76,7 @@ class MemoryArea {
 
  private:
   void squeeze();
-  void index_insert(int i);
+  void index_insert(int i, std::vector<int>** hint = nullptr);
   void index_remove(int i);
   std::vector<VariableRecord> records_;
   int count_ = 0;
