@@ -145,7 +145,6 @@ const char* const kStatementNames[kStatementCount] = {"? output list",
                                                       "DDE terminate",
                                                       "no operation"};
 
-int g_current_opcode = 0;
 
 template <int Op>
 int not_available() {
@@ -166,7 +165,6 @@ void statement_not_available(const char* statement) {
 }
 
 void install_statement_table() {
-  (void)g_current_opcode;
   fill_not_available(std::make_integer_sequence<int, kStatementCount>{});
   register_memvar_statements();
   register_memory_file_statements();
