@@ -5,7 +5,8 @@
 //   a pool string, item 9, then clause 527) and the line-number clause 528.
 // - Structured statements (IF, DO WHILE, DO CASE, FOR, EXIT, LOOP) are built
 //   from the jump items 67 and 68 with the target pushed as an Integer.
-// - The main code ends with the end-of-program record; routines follow it,
+// - The main code ends with a RETURN and the end-of-program record (a called
+//   program file running off its end goes back to its caller); routines follow it,
 //   each closed by a RETURN (a FUNCTION by RETURN .T.).  RETURN in the main
 //   code is followed by a jump to the end-of-program record.
 // - All routines have kind 0 in the procedure directory.

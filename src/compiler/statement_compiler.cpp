@@ -238,6 +238,11 @@ std::vector<uint8_t> Compiler::run() {
 }
 
 void Compiler::close_main() {
+  // The main code ends with a RETURN, so that a program file called by DO
+  // goes back to its caller when it runs off its end.
+  begin_record();
+  emit(op::kReturn);
+  end_record();
   uint16_t end = b_.position();
   emit(2);
   emit(0xFFFF);
