@@ -178,6 +178,11 @@ void Compiler::push_name_operand() {
     emit_string(name);
 }
 
+// Ends a statement whose rest is a comment (text after ENDIF and the like).
+static void drop_rest(kor::expr::Tokenizer& t) {
+  t.set_source("");
+}
+
 // --- the program -----------------------------------------------------------
 
 std::vector<uint8_t> Compiler::run() {
@@ -291,11 +296,6 @@ void Compiler::simple(int opcode) {
   end_record();
 }
 
-// Ends a statement whose rest is a comment (text after ENDIF and the like).
-static void drop_rest(kor::expr::Tokenizer& t) {
-  t.set_source("");
-}
-
 // A macro where a variable name stands: the text after "&" up to a blank
 // or "=" is built when the code runs and turned into a name reference.
 void Compiler::macro_name_reference() {
@@ -357,26 +357,14 @@ void Compiler::statement(const Token& first) {
     case 20: st_if(); return;
     case 111: st_elseif(); return;
     case 21: st_else(); return;
-    case 22:
-      st_endif();
-      drop_rest(tok_);
-      return;
+    case 22: st_endif(); return;
     case 23: st_do(); return;
-    case 25:
-      st_enddo();
-      drop_rest(tok_);
-      return;
+    case 25: st_enddo(); return;
     case 32: st_case(); return;
     case 33: st_otherwise(); return;
-    case 34:
-      st_endcase();
-      drop_rest(tok_);
-      return;
+    case 34: st_endcase(); return;
     case 114: st_for(); return;
-    case 118:
-      st_next();
-      drop_rest(tok_);
-      return;
+    case 118: st_next(); return;
     case 58: st_exit(); return;
     case 27: st_loop(); return;
     case 92: st_routine(false); return;
@@ -576,6 +564,7 @@ void Compiler::st_else() {
 }
 
 void Compiler::st_endif() {
+  drop_rest(tok_);  // text after the closing word is a comment
   Block& b = innermost(Block::If, "ENDIF");
   if (b.pending_false >= 0) patch_here(static_cast<uint16_t>(b.pending_false));
   for (uint16_t at : b.exit_fixups) patch_here(at);
@@ -682,6 +671,7 @@ void Compiler::st_do_while() {
 }
 
 void Compiler::st_enddo() {
+  drop_rest(tok_);  // text after the closing word is a comment
   Block& b = innermost(Block::While, "ENDDO");
   emit_jump_record(b.top);
   for (uint16_t at : b.exit_fixups) patch_here(at);
@@ -715,6 +705,7 @@ void Compiler::st_otherwise() {
 }
 
 void Compiler::st_endcase() {
+  drop_rest(tok_);  // text after the closing word is a comment
   Block& b = innermost(Block::Case, "ENDCASE");
   if (b.pending_false >= 0) patch_here(static_cast<uint16_t>(b.pending_false));
   for (uint16_t at : b.exit_fixups) patch_here(at);
@@ -797,6 +788,8 @@ void Compiler::st_for() {
 }
 
 void Compiler::st_next() {
+  // Text after NEXT (the loop variable or anything else) is a comment; the
+  // line is replaced by the increment below.
   Block& b = innermost(Block::For, "NEXT");
   for (uint16_t at : b.loop_fixups) patch_here(at);
   std::string saved = text_;

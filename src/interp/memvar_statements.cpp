@@ -1,7 +1,6 @@
 // Statements on memory variables: assignment, PUBLIC, PRIVATE, PARAMETERS,
 // array declaration, RELEASE, INC and DEC, CLEAR, DISPLAY MEMORY.
 #include "interp/memvar_statements.h"
-#include "interp/operators.h"
 
 #include <cctype>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "interp/display.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
+#include "interp/operators.h"
 #include "interp/program.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
@@ -215,10 +215,6 @@ int array_declaration() {
   return 0;
 }
 
-void reset_memory_if_empty() {
-  g_memory.trim_top();
-}
-
 int release_named() {
   int n = pop_integer();
   for (int k = 0; k < n; ++k) {
@@ -236,7 +232,7 @@ int release_named() {
     if (rec->balance == kArrayElementMark) raise_error(99);
     if (rec->area == kMemoryArea) release_memory_variable(rec);
   }
-  reset_memory_if_empty();
+  g_memory.trim_top();  // released records at the top are given back
   return 0;
 }
 
