@@ -1,22 +1,12 @@
 #include "compiler/program_builder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "interp/program.h"
+#include "interp/program_file.h"
 
 namespace kor::compiler {
-
-namespace {
-void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  put16(b, at, static_cast<uint16_t>(v));
-  put16(b, at + 2, static_cast<uint16_t>(v >> 16));
-}
-}  // namespace
 
 uint16_t ProgramBuilder::pool_text(const std::string& text) {
   auto it = texts_.find(text);
@@ -65,30 +55,38 @@ std::vector<uint8_t> ProgramBuilder::image() const {
   if (code_bytes > 0xFFFF) throw std::length_error("program code is larger than 65535 bytes");
   if (code_offset > 0x7FFF) throw std::length_error("symbol and procedure tables too large");
   std::vector<uint8_t> b(code_offset + code_bytes, 0);
-  put16(b, 0, kMagicA);
-  put16(b, 4, static_cast<uint16_t>(symbols_.size()));
-  put32(b, 6, static_cast<uint32_t>(symbol_offset));
-  put32(b, 10, static_cast<uint32_t>(pool_offset));
-  put32(b, 14, static_cast<uint32_t>(pool_offset + pool_size - 1));
-  put32(b, 18, static_cast<uint32_t>(code_bytes));
-  put16(b, 22, static_cast<uint16_t>(code_offset));
-  put32(b, 24, static_cast<uint32_t>(procedure_offset));
-  put16(b, 28, static_cast<uint16_t>(procedures_.size()));
-  put16(b, 30, 0);
+  ProgramHeader h{};
+  h.magic.set(kMagicA);
+  h.symbol_count.set(static_cast<uint16_t>(symbols_.size()));
+  h.symbol_offset.set(static_cast<uint32_t>(symbol_offset));
+  h.pool_offset.set(static_cast<uint32_t>(pool_offset));
+  h.pool_end.set(static_cast<uint32_t>(pool_offset + pool_size - 1));
+  h.code_size.set(static_cast<uint32_t>(code_bytes));
+  h.code_offset.set(static_cast<uint16_t>(code_offset));
+  h.procedure_offset.set(static_cast<uint32_t>(procedure_offset));
+  h.procedure_count.set(static_cast<uint16_t>(procedures_.size()));
+  h.dll_count.set(0);
+  std::memcpy(b.data(), &h, sizeof h);
   std::copy(pool_.begin(), pool_.end(), b.begin() + pool_offset);
   for (size_t i = 0; i < symbols_.size(); ++i) {
-    size_t e = symbol_offset + i * kSymbolEntrySize;
-    put16(b, e, symbols_[i].name);
-    put16(b, e + 4, symbols_[i].area);
-    put16(b, e + 8, symbols_[i].alias);
+    SymbolFileEntry e{};
+    e.name.set(symbols_[i].name);
+    e.area.set(symbols_[i].area);
+    e.alias.set(symbols_[i].alias);
+    std::memcpy(b.data() + symbol_offset + i * sizeof e, &e, sizeof e);
   }
   for (size_t i = 0; i < procedures_.size(); ++i) {
-    size_t e = procedure_offset + i * kProcedureEntrySize;
-    put16(b, e, procedures_[i].name);
-    put16(b, e + 2, procedures_[i].entry);
-    put16(b, e + 4, procedures_[i].kind);
+    ProcedureFileEntry e{};
+    e.name.set(procedures_[i].name);
+    e.entry.set(procedures_[i].entry);
+    e.kind.set(procedures_[i].kind);
+    std::memcpy(b.data() + procedure_offset + i * sizeof e, &e, sizeof e);
   }
-  for (size_t i = 0; i < code_.size(); ++i) put16(b, code_offset + 2 * i, code_[i]);
+  for (size_t i = 0; i < code_.size(); ++i) {
+    Le16 w;
+    w.set(code_[i]);
+    std::memcpy(b.data() + code_offset + 2 * i, &w, sizeof w);
+  }
   return b;
 }
 

@@ -1,6 +1,6 @@
 // Builds a program file: the constant pool, the symbol table, the procedure
 // directory and the code, with fix-ups for forward jump targets and routine
-// entries.  The layout written is the one the loader reads (interp/program.h).
+// entries.  The layout written is the one the loader reads (interp/program_file.h).
 #pragma once
 #include <cstdint>
 #include <map>

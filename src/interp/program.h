@@ -1,46 +1,17 @@
 // The program image: the compiled program file in memory, and its loader.
+// The layout of the file itself is in program_file.h.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "interp/program_file.h"
+
 namespace kor::interp {
 
 struct VariableRecord;
 
-// Program file layout.  All integers little-endian; offsets count from the
-// start of the image (always the start of the file).
-//
-// Header (32 bytes):
-//   off size field             meaning
-//   0   u16  magic             0xFC18 or 0xF830, loaded alike
-//   2   u16  -                 not read
-//   4   u16  symbol_count      entries of 10 bytes at symbol_offset
-//   6   u32  symbol_offset
-//   10  u32  pool_offset       constant pool: names, string literals, doubles
-//   14  u32  pool_end          last byte of the pool; DLL table starts here
-//   18  u32  code_size         bytes of code (low 16 bits used)
-//   22  i16  code_offset       sign-extended
-//   24  u32  procedure_offset  entries of 6 bytes
-//   28  u16  procedure_count
-//   30  u16  dll_count         entries of 8 bytes at pool_end
-//
-// Symbol entry (10 bytes): u16 pool offset of the name, u8 flags, u8 -,
-//   u16 work area (0xFFFF not fixed), u16 extra, u16 pool offset of an alias
-//   (0xFFFF none).
-// Procedure entry (6 bytes): u16 pool offset of the name (upper case), u16
-//   entry as a word index into the code (0 none), u16 kind of routine.
-// DLL declaration (8 bytes): u16 pool offset of the function name, u16 pool
-//   offset of the library name, u16 naming convention, u16 result kind.
-// The pool is pool_end - pool_offset + 1 bytes (low 16 bits); code items
-// refer to it by 16-bit byte offsets.
-inline constexpr uint16_t kMagicA = 0xFC18;
-inline constexpr uint16_t kMagicB = 0xF830;
-inline constexpr int kHeaderSize = 32;
-inline constexpr int kSymbolEntrySize = 10;
-inline constexpr int kProcedureEntrySize = 6;
-inline constexpr int kDllEntrySize = 8;
 // Spare zero words after every buffer of code (see the statement loop).
 inline constexpr int kCodePadding = 8;
 
@@ -49,8 +20,8 @@ struct SymbolEntry {
   uint8_t flags = 0;           // bit 7: area not fixed, re-cached at each resolution
   uint16_t area = 0xFFFF;      // work-area slot, 0xFFFF unqualified
   uint16_t extra = 0;
-  const char* alias = nullptr;       // into the pool, or null
-  VariableRecord* cached = nullptr;  // record the name resolved to
+  const char* alias = nullptr;             // into the pool, or null
+  VariableRecord* cached = nullptr;        // record the name resolved to
   std::vector<int>* index_hint = nullptr;  // the memory area's name-index entry of this name
 };
 

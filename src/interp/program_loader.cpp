@@ -1,8 +1,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "db/work_areas.h"
 #include "host/file_names.h"
@@ -13,6 +11,7 @@
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 #include "win/dos_path.h"
+#include "win/file_io.h"
 
 namespace kor::interp {
 
@@ -24,14 +23,6 @@ std::string g_program_name;
 
 namespace {
 
-uint16_t u16(const std::vector<uint8_t>& b, size_t off) {
-  return static_cast<uint16_t>(b[off] | (b[off + 1] << 8));
-}
-uint32_t u32(const std::vector<uint8_t>& b, size_t off) {
-  return static_cast<uint32_t>(b[off]) | (static_cast<uint32_t>(b[off + 1]) << 8) |
-         (static_cast<uint32_t>(b[off + 2]) << 16) | (static_cast<uint32_t>(b[off + 3]) << 24);
-}
-
 // A pointer into the pool; an offset outside it gives the empty text (the
 // zero byte after the pool), so a corrupt file cannot leave a name unset.
 const char* pool_pointer(const ProgramImage& img, uint16_t off) {
@@ -39,102 +30,138 @@ const char* pool_pointer(const ProgramImage& img, uint16_t off) {
   return img.pool.data() + off;
 }
 
-}  // namespace
+// Where an image is read from: the bytes of a whole file, or the open file
+// itself.  Both go through the same steps below, so that a file that comes
+// up short on disk fails with the same error as the same bytes in memory.
+class ImageSource {
+ public:
+  virtual ~ImageSource() = default;
+  // Moves to a byte position; false when it lies past the end.
+  virtual bool seek(uint64_t position) = 0;
+  // Reads count bytes at the position: false when fewer arrive.
+  virtual bool read(void* out, size_t count) = 0;
+};
 
-ReadResult parse_image(const std::vector<uint8_t>& bytes, uint32_t start) {
+class ByteSource final : public ImageSource {
+ public:
+  explicit ByteSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  bool seek(uint64_t position) override {
+    if (position > bytes_.size()) return false;
+    position_ = static_cast<size_t>(position);
+    return true;
+  }
+  bool read(void* out, size_t count) override {
+    if (count > bytes_.size() - position_) return false;
+    if (count) std::memcpy(out, bytes_.data() + position_, count);
+    position_ += count;
+    return true;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  size_t position_ = 0;
+};
+
+class FileSource final : public ImageSource {
+ public:
+  explicit FileSource(kor::win::File& file) : file_(file), size_(file.size()) {}
+  bool seek(uint64_t position) override {
+    if (size_ < 0 || position > static_cast<uint64_t>(size_)) return false;
+    return file_.seek(static_cast<int64_t>(position), kor::win::SeekOrigin::Begin) ==
+           static_cast<int64_t>(position);
+  }
+  bool read(void* out, size_t count) override {
+    return count == 0 || file_.read(out, count) == static_cast<int64_t>(count);
+  }
+
+ private:
+  kor::win::File& file_;
+  int64_t size_;
+};
+
+// The steps of reading an image, each failing with its error number (0 for
+// a short code block, which shows no box of its own).
+ReadResult read_steps(ImageSource& in, uint32_t start) {
   ReadResult r;
-  if (start > bytes.size()) {
-    r.error = 135;
-    return r;
-  }
-  if (bytes.size() - start < kHeaderSize) {
-    r.error = 43;
-    return r;
-  }
-  size_t h = start;
-  uint16_t magic = u16(bytes, h);
-  if (magic != kMagicA && magic != kMagicB) {
-    r.error = 135;
-    return r;
-  }
-  uint16_t symbol_count = u16(bytes, h + 4);
-  uint32_t symbol_offset = u32(bytes, h + 6);
-  uint32_t pool_offset = u32(bytes, h + 10);
-  uint32_t pool_end = u32(bytes, h + 14);
-  uint32_t code_size = u32(bytes, h + 18) & 0xFFFF;
-  int32_t code_offset = static_cast<int16_t>(u16(bytes, h + 22));
-  uint32_t procedure_offset = u32(bytes, h + 24);
-  uint16_t procedure_count = u16(bytes, h + 28);
-  uint16_t dll_count = u16(bytes, h + 30);
+  auto fail = [&r](int error) {
+    r.error = error;
+    return std::move(r);
+  };
+  if (start != 0 && !in.seek(start)) return fail(135);
+  ProgramHeader h;
+  if (!in.read(&h, sizeof h)) return fail(43);
+  uint16_t magic = h.magic.get();
+  if (magic != kMagicA && magic != kMagicB) return fail(135);
+  uint16_t symbol_count = h.symbol_count.get();
+  uint32_t pool_offset = h.pool_offset.get();
+  uint32_t pool_end = h.pool_end.get();
+  uint32_t code_size = h.code_size.get() & 0xFFFF;
+  int32_t code_offset = static_cast<int16_t>(h.code_offset.get());
+  uint16_t procedure_count = h.procedure_count.get();
+  uint16_t dll_count = h.dll_count.get();
 
   auto img = std::make_unique<ProgramImage>();
   img->code_size = code_size;
 
   // The pool: from pool_offset to pool_end inclusive (low 16 bits).
   uint32_t pool_size = static_cast<uint16_t>((pool_end & 0xFFFF) - (pool_offset & 0xFFFF) + 1);
-  uint64_t pool_pos = uint64_t(start) + pool_offset;
-  if (pool_pos + pool_size > bytes.size()) {
-    r.error = 135;
-    return r;
-  }
-  img->pool.assign(bytes.begin() + pool_pos, bytes.begin() + pool_pos + pool_size);
-  img->pool.push_back('\0');
+  img->pool.assign(pool_size + 1, '\0');
+  if (!in.seek(uint64_t(start) + pool_offset) || !in.read(img->pool.data(), pool_size)) return fail(135);
 
-  uint64_t sym_pos = uint64_t(start) + symbol_offset;
-  if (sym_pos + uint64_t(symbol_count) * kSymbolEntrySize > bytes.size()) {
-    r.error = 109;
-    return r;
-  }
+  std::vector<SymbolFileEntry> symbols(symbol_count);
+  if (!in.seek(uint64_t(start) + h.symbol_offset.get()) ||
+      !in.read(symbols.data(), symbols.size() * sizeof(SymbolFileEntry)))
+    return fail(109);
   img->symbols.resize(symbol_count + 1);
   for (int i = 0; i < symbol_count; ++i) {
-    size_t e = sym_pos + size_t(i) * kSymbolEntrySize;
+    const SymbolFileEntry& e = symbols[i];
     SymbolEntry& row = img->symbols[i];
-    row.name = pool_pointer(*img, u16(bytes, e));
-    uint16_t area = u16(bytes, e + 4);
-    uint16_t alias = u16(bytes, e + 8);
-    row.flags = static_cast<uint8_t>((bytes[e + 2] & 0x7F) | (area == 0xFFFF ? 0x80 : 0));
-    row.alias = alias == 0xFFFF ? nullptr : pool_pointer(*img, alias);
-    row.area = row.alias ? 0xFFFF : area;
-    row.extra = u16(bytes, e + 6);
+    row.name = pool_pointer(*img, e.name.get());
+    uint16_t area = e.area.get();
+    uint16_t alias = e.alias.get();
+    row.flags = static_cast<uint8_t>((e.flags & 0x7F) | (area == kNoArea ? 0x80 : 0));
+    row.alias = alias == kNoAlias ? nullptr : pool_pointer(*img, alias);
+    row.area = row.alias ? kNoArea : area;
+    row.extra = e.extra.get();
   }
 
   if (procedure_count) {
-    uint64_t pos = uint64_t(start) + procedure_offset;
-    if (pos + uint64_t(procedure_count) * kProcedureEntrySize > bytes.size()) {
-      r.error = 101;
-      return r;
-    }
+    std::vector<ProcedureFileEntry> entries(procedure_count);
+    if (!in.seek(uint64_t(start) + h.procedure_offset.get()) ||
+        !in.read(entries.data(), entries.size() * sizeof(ProcedureFileEntry)))
+      return fail(101);
     img->procedures.resize(procedure_count);
-    for (int i = 0; i < procedure_count; ++i) {
-      size_t e = pos + size_t(i) * kProcedureEntrySize;
-      img->procedures[i] = {pool_pointer(*img, u16(bytes, e)), u16(bytes, e + 2), u16(bytes, e + 4)};
-    }
+    for (int i = 0; i < procedure_count; ++i)
+      img->procedures[i] = {pool_pointer(*img, entries[i].name.get()), entries[i].entry.get(),
+                            entries[i].kind.get()};
   }
 
   if (dll_count) {
-    uint64_t pos = uint64_t(start) + pool_end;
-    if (pos + uint64_t(dll_count) * kDllEntrySize > bytes.size()) {
-      r.error = 101;
-      return r;
-    }
+    std::vector<DllFileEntry> entries(dll_count);
+    if (!in.seek(uint64_t(start) + pool_end) ||
+        !in.read(entries.data(), entries.size() * sizeof(DllFileEntry)))
+      return fail(101);
     r.dlls.resize(dll_count);
-    for (int i = 0; i < dll_count; ++i) {
-      size_t e = pos + size_t(i) * kDllEntrySize;
-      r.dlls[i] = {pool_pointer(*img, u16(bytes, e)), pool_pointer(*img, u16(bytes, e + 2)),
-                   u16(bytes, e + 4), u16(bytes, e + 6)};
-    }
+    for (int i = 0; i < dll_count; ++i)
+      r.dlls[i] = {pool_pointer(*img, entries[i].function_name.get()),
+                   pool_pointer(*img, entries[i].library_name.get()), entries[i].naming.get(),
+                   entries[i].result_kind.get()};
   }
 
   // The code, zero padded to whole words.
   int64_t code_pos = int64_t(start) + code_offset;
-  if (code_pos < 0 || uint64_t(code_pos) + code_size > bytes.size()) {
-    r.error = 0;
-    return r;
-  }
   img->code.assign((code_size + 1) / 2 + kCodePadding, 0);
-  std::memcpy(img->code.data(), bytes.data() + code_pos, code_size);
+  if (code_pos < 0 || !in.seek(static_cast<uint64_t>(code_pos)) || !in.read(img->code.data(), code_size))
+    return fail(0);
   r.image = std::move(img);
   return r;
+}
+
+}  // namespace
+
+ReadResult parse_image(const std::vector<uint8_t>& bytes, uint32_t start) {
+  ByteSource in(bytes);
+  return read_steps(in, start);
 }
 
 ProgramView g_view;
@@ -164,13 +191,14 @@ namespace {
 // Reads the image; shows the box of a failing step.
 std::unique_ptr<ProgramImage> read_image(const std::string& name, const std::string& host_path,
                                          uint32_t start) {
-  std::ifstream in(host_path, std::ios::binary);
-  if (!in) {
+  int error = 0;
+  kor::win::File file = kor::win::File::open_host(host_path, kor::win::FileAccess::Read, error);
+  if (!file.is_open()) {
     show_load_error(78, name.c_str());
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ReadResult r = parse_image(bytes, start);
+  FileSource in(file);
+  ReadResult r = read_steps(in, start);
   if (!r.image) {
     if (r.error) show_load_error(r.error, name.c_str());
     return nullptr;

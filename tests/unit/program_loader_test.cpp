@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "compiler/compiler.h"
 #include "interp/program.h"
+#include "interp_test_support.h"
+#include "win/dos_path.h"
+#include "win/file_io.h"
 
 using kor::interp::parse_image;
 
@@ -80,6 +88,83 @@ TEST(ProgramLoader, OffsetsOutsideThePoolGiveEmptyNames) {
   ASSERT_TRUE(r.image);
   ASSERT_NE(r.image->symbols[0].name, nullptr);
   EXPECT_STREQ(r.image->symbols[0].name, "");
+}
+
+// The loader reads a file step by step; a read that fails or comes up short
+// at a step gives that step's box, and every failure the overlay message.
+class ProgramLoaderFile : public kor::testing::InterpTest {
+ protected:
+  void SetUp() override {
+    InterpTest::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kor_loader_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    kor::win::initialise_drives(dir_.string(), "");
+    auto bytes = sample();
+    std::ofstream(dir_ / "SAMPLE.KVP", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    kor::win::set_message_box_presenter(
+        [this](const std::string& text, const std::string& caption, unsigned) {
+          boxes_.push_back(caption + "|" + text);
+          return kor::win::kIdOk;
+        });
+  }
+  void TearDown() override {
+    kor::win::clear_file_faults();
+    kor::interp::unload_program();
+    kor::win::initialise_drives();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    InterpTest::TearDown();
+  }
+  std::filesystem::path dir_;
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(ProgramLoaderFile, LoadsFromItsFile) {
+  ASSERT_EQ(kor::interp::load_program("sample"), 0);
+  EXPECT_TRUE(boxes_.empty());
+  ASSERT_TRUE(kor::interp::g_program);
+  EXPECT_EQ(kor::interp::g_program->file_name, "SAMPLE.KVP");
+  ASSERT_EQ(kor::interp::g_program->procedures.size(), 1u);
+  EXPECT_STREQ(kor::interp::g_program->procedures[0].name, "P");
+}
+
+TEST_F(ProgramLoaderFile, AFailingOrShortReadGivesTheBoxOfItsStep) {
+  struct Case {
+    const char* step;
+    kor::win::FileFaults faults;
+    const char* box;  // empty: no box
+  };
+  // The file is read in this order: header, pool, symbols, procedures, code.
+  const Case cases[] = {
+      {"open", {.fail_open = 1}, "File cannot be opened"},
+      {"header short", {.short_read = 1}, "File read error"},
+      {"header fails", {.fail_read = 1}, "File read error"},
+      {"pool short", {.short_read = 2}, "Not a valid program file"},
+      {"symbols short", {.short_read = 3}, "Incomplete expression or missing data"},
+      {"procedures fail", {.fail_read = 4}, "Required item missing or operation failed"},
+      {"code short", {.short_read = 5}, ""},
+  };
+  for (const Case& c : cases) {
+    boxes_.clear();
+    kor::ui::reset_console();
+    kor::win::set_file_faults(c.faults);
+    EXPECT_EQ(kor::interp::load_program("SAMPLE"), 79) << c.step;
+    kor::win::clear_file_faults();
+    EXPECT_FALSE(kor::interp::g_program) << c.step;
+    if (*c.box) {
+      ASSERT_EQ(boxes_.size(), 1u) << c.step;
+      EXPECT_EQ(boxes_[0], std::string("!!!Fehler !!!|") + c.box + ". \nFile SAMPLE.KVP") << c.step;
+    } else {
+      EXPECT_TRUE(boxes_.empty()) << c.step;
+    }
+    EXPECT_NE(kor::ui::screen_text(kor::ui::console()).find("The overlay file SAMPLE.KVP does not exist."),
+              std::string::npos)
+        << c.step;
+  }
+  // The same file loads once the faults are gone.
+  EXPECT_EQ(kor::interp::load_program("SAMPLE"), 0);
 }
 
 }  // namespace
