@@ -1,6 +1,6 @@
-// The clock that DATE, TIME, SECONDS and RANDOM read: local date and time,
-// or a fixed moment given in the environment variable KOR_FIXED_TIME as
-// "YYYY-MM-DD HH:MM:SS" (for repeatable runs).
+// The clock that DATE, TIME, SECONDS and RANDOM read: the platform's local
+// date and time (or its fixed moment, see win/clock.h) as a day number and a
+// time of day.
 #pragma once
 
 #include "expr/date_math.h"

@@ -1,8 +1,6 @@
 // Bodies of the date and time built-in functions, and the clock they read.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "expr/clock.h"
@@ -11,36 +9,20 @@
 #include "interp/errors.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
+#include "win/clock.h"
 
 namespace kor::expr {
 
 void register_date_functions();
 
 ClockReading clock_now() {
+  const kor::win::LocalDateTime now = kor::win::local_date_time();
   ClockReading r;
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, hundredths = 0;
-  const char* fixed = std::getenv("KOR_FIXED_TIME");
-  if (fixed && std::sscanf(fixed, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) == 6) {
-    // taken as given
-  } else {
-    std::timespec ts{};
-    std::timespec_get(&ts, TIME_UTC);
-    std::time_t now = ts.tv_sec;
-    hundredths = static_cast<int>(ts.tv_nsec / 10000000);
-    std::tm local{};
-    localtime_r(&now, &local);
-    y = local.tm_year + 1900;
-    mo = local.tm_mon + 1;
-    d = local.tm_mday;
-    h = local.tm_hour;
-    mi = local.tm_min;
-    s = local.tm_sec > 59 ? 59 : local.tm_sec;
-  }
-  r.date = encode_date(y, mo, d).value_or(null_date);
-  r.time.hour = h;
-  r.time.minute = mi;
-  r.time.second = s;
-  r.time.hundredths = hundredths;
+  r.date = encode_date(now.year, now.month, now.day).value_or(null_date);
+  r.time.hour = now.hour;
+  r.time.minute = now.minute;
+  r.time.second = now.second;
+  r.time.hundredths = now.hundredths;
   return r;
 }
 

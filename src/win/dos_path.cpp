@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "win/environment.h"
+
 namespace kor::win {
 
 namespace fs = std::filesystem;
@@ -214,8 +216,7 @@ void initialise_drives(const std::string& start_host_dir, std::string_view drive
 void initialise_drives() {
   std::error_code ec;
   fs::path cwd = fs::current_path(ec);
-  const char* settings = std::getenv("KOR_DRIVES");
-  initialise_drives(ec ? std::string("/") : cwd.string(), settings ? settings : "");
+  initialise_drives(ec ? std::string("/") : cwd.string(), environment_variable("KOR_DRIVES").value_or(""));
 }
 
 bool set_drive(char letter, const std::string& host_dir) {
