@@ -3,14 +3,15 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "db/work_areas.h"
 #include "host/exit.h"
 #include "host/file_names.h"
 #include "interp/chosen_directory.h"
 #include "interp/errors.h"
+#include "interp/file_errors.h"
 #include "interp/interpreter.h"
 #include "interp/key_bindings.h"
 #include "interp/memvar_statements.h"
@@ -19,6 +20,7 @@
 #include "interp/variables.h"
 #include "ui/console.h"
 #include "win/dos_path.h"
+#include "win/file_io.h"
 #include "win/message_box.h"
 #include "win/process.h"
 
@@ -28,7 +30,9 @@ namespace {
 std::string g_chosen_directory;
 }  // namespace
 
-void set_chosen_directory(const std::string& dir) { g_chosen_directory = dir; }
+void set_chosen_directory(const std::string& dir) {
+  g_chosen_directory = dir;
+}
 
 std::string in_chosen_directory(const char* name) {
   if (g_chosen_directory.empty() || std::strpbrk(name, ":\\/")) return name;
@@ -38,7 +42,6 @@ std::string in_chosen_directory(const char* name) {
 KeyBindings g_bindings;
 
 namespace {
-
 
 int return_statement() {
   int state = g_interp.run_state;
@@ -176,22 +179,35 @@ int rename_statement() {
   raise_error(79);
 }
 
+// The copy is written under a temporary name beside the target and takes
+// the target's place only when it is complete: a failed read or write
+// leaves no target (or the old one) and raises the file layer's error.
 int copy_file_statement() {
+  using kor::win::FileOperation;
   // The source is looked for by its name, then in the directory chosen by CD.
-  auto source = kor::win::resolve_existing(g_clauses.file_name_2);
-  if (!source) source = kor::win::resolve_existing(in_chosen_directory(g_clauses.file_name_2));
-  if (!source) raise_error(78);
-  std::ifstream in(*source, std::ios::binary);
-  if (!in) raise_error(78);
-  std::string target = kor::win::host_path_for_create(in_chosen_directory(g_clauses.file_name_1));
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!out) raise_error(78);
-  char buf[32752];
-  while (in) {
-    in.read(buf, sizeof buf);
-    std::streamsize n = in.gcount();
-    if (n > 0 && !out.write(buf, n)) raise_error(29);
+  int error = 0;
+  kor::win::File in = kor::win::File::open(g_clauses.file_name_2, kor::win::FileAccess::Read, error);
+  if (!in.is_open() && (error == kor::win::kDosFileNotFound || error == kor::win::kDosPathNotFound))
+    in = kor::win::File::open(in_chosen_directory(g_clauses.file_name_2), kor::win::FileAccess::Read, error);
+  if (!in.is_open()) raise_error(78);
+  kor::win::ReplacementFile out =
+      kor::win::ReplacementFile::create(in_chosen_directory(g_clauses.file_name_1), error);
+  if (!out.is_open()) raise_error(78);
+  std::vector<char> buf(32752);
+  for (;;) {
+    int64_t n = in.read(buf.data(), buf.size());
+    if (n < 0) {
+      out.discard();
+      raise_error(file_error_number(in.error(), FileOperation::Read));
+    }
+    if (n == 0) break;
+    if (out.file().write(buf.data(), static_cast<size_t>(n)) != n) {
+      int code = out.file().error() ? out.file().error() : kor::win::kDosWriteFault;
+      out.discard();
+      raise_error(file_error_number(code, FileOperation::Write));
+    }
   }
+  if (int e = out.commit()) raise_error(file_error_number(e, FileOperation::Other));
   return 0;
 }
 

@@ -25,17 +25,17 @@
 //            4 bytes, Numeric as a double
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "interp/display.h"
 #include "interp/errors.h"
+#include "interp/file_errors.h"
 #include "interp/interpreter.h"
 #include "interp/memvar_statements.h"
 #include "interp/operators.h"
 #include "interp/value_stack.h"
 #include "interp/variables.h"
-#include "win/dos_path.h"
+#include "win/file_io.h"
 
 namespace kor::interp {
 
@@ -69,6 +69,9 @@ bool savable(const VariableRecord& r) {
   return r.in_use && r.name[0] && ((r.kind >= kInteger && r.kind <= kCharacter) || r.kind == kPicture);
 }
 
+// SAVE TO writes the new file beside the old one and puts it in the old
+// one's place only when every byte was written: a disk that fills up leaves
+// the old file as it was and raises the write error.
 int save_statement() {
   int mode = g_clauses.flag_word;
   char pattern[64] = {};
@@ -76,12 +79,19 @@ int save_statement() {
     std::strncpy(pattern, pop_string(), sizeof pattern - 1);
     for (char* p = pattern; *p; ++p) *p = static_cast<char>(std::toupper((unsigned char)*p));
   }
-  std::string path = kor::win::host_path_for_create(g_clauses.file_name_1);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return 0;  // a file that cannot be created ends the statement
-  out.write(reinterpret_cast<const char*>(kHeader), 4);
+  int error = 0;
+  kor::win::ReplacementFile out = kor::win::ReplacementFile::create(g_clauses.file_name_1, error);
+  if (!out.is_open()) return 0;  // a file that cannot be created ends the statement
+  // The first failed write; nothing more is written after it.
+  int write_error = 0;
+  auto put = [&out, &write_error](const void* data, size_t count) {
+    if (write_error) return;
+    if (out.file().write(data, count) != static_cast<int64_t>(count))
+      write_error = out.file().error() ? out.file().error() : kor::win::kDosWriteFault;
+  };
+  put(kHeader, 4);
   std::vector<char> text;
-  for (int i = 0; i < g_memory.count(); ++i) {
+  for (int i = 0; i < g_memory.count() && !write_error; ++i) {
     const VariableRecord& r = g_memory.record(i);
     if (!savable(r)) continue;
     if (mode == 2 && !wildcard_match(r.name, pattern, WildcardTail::StarMatchesEmpty)) continue;
@@ -89,14 +99,19 @@ int save_statement() {
     if (r.kind == kPicture) continue;  // picture data is written by the picture layer
     unsigned char row[kRowSize];
     encode_row(r, row);
-    out.write(reinterpret_cast<const char*>(row), kRowSize);
+    put(row, kRowSize);
     text.assign(r.width + 2, ' ');
     variable_value_text(r, text.data(), r.width);
     size_t n = std::strlen(text.data());
     for (size_t k = n; k < r.width; ++k) text[k] = ' ';
-    out.write(text.data(), r.width);
+    put(text.data(), r.width);
   }
-  out.write("\0\0", 2);
+  put("\0\0", 2);
+  if (write_error) {
+    out.discard();
+    raise_error(file_error_number(write_error, kor::win::FileOperation::Write));
+  }
+  if (int e = out.commit()) raise_error(file_error_number(e, kor::win::FileOperation::Other));
   return 0;
 }
 
@@ -148,18 +163,27 @@ int store_text(VariableRecord& rec, const char* text) {
   return err;
 }
 
+// Reads count bytes: 1 when all arrived, 0 at the end of the file (or when
+// it comes up short), -1 when the read failed.
+int read_part(kor::win::File& in, void* out, size_t count) {
+  int64_t n = in.read(out, count);
+  if (n < 0) return -1;
+  return n == static_cast<int64_t>(count) ? 1 : 0;
+}
+
 int restore_statement() {
-  auto path = kor::win::resolve_existing(g_clauses.file_name_1);
-  std::ifstream in;
-  if (path) in.open(*path, std::ios::binary);
-  if (!path || !in) raise_error(79);
+  int error = 0;
+  kor::win::File in = kor::win::File::open(g_clauses.file_name_1, kor::win::FileAccess::Read, error);
+  if (!in.is_open()) raise_error(79);
   if (g_clauses.flag_word == 0) g_memory.release_above_mark(0, 1, nullptr, true);
   unsigned char header[4];
-  if (!in.read(reinterpret_cast<char*>(header), 4) || std::memcmp(header, kHeader, 4) != 0) raise_error(70);
+  if (read_part(in, header, 4) != 1 || std::memcmp(header, kHeader, 4) != 0) raise_error(70);
   std::vector<char> text;
   for (;;) {
     unsigned char row[kRowSize];
-    if (!in.read(reinterpret_cast<char*>(row), kRowSize) || row[0] == 0) break;
+    int got = read_part(in, row, kRowSize);
+    if (got < 0) raise_error(file_error_number(in.error(), kor::win::FileOperation::Read));
+    if (got == 0 || row[0] == 0) break;
     char name[11];
     std::memcpy(name, row, 10);
     name[10] = '\0';
@@ -178,7 +202,11 @@ int restore_statement() {
     forget_cached_record(rec);
     rec->owner = -1;
     text.assign(width + 1, '\0');
-    if (!in.read(text.data(), width)) raise_error(79);
+    // A value cut short ends the restore with the file layer's error: 39
+    // for the end of the file, 43 for a failed read.
+    got = read_part(in, text.data(), width);
+    if (got < 0) raise_error(file_error_number(in.error(), kor::win::FileOperation::Read));
+    if (got == 0) raise_error(39);
     int err = store_text(*rec, text.data());
     if (err) raise_error(err);
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
@@ -156,22 +157,48 @@ File File::open(std::string_view dos_name, FileAccess access, int& error) {
   return open_host(*host, access, error);
 }
 
-File File::create(std::string_view dos_name, int& error) {
-  if (dos_name.size() >= 2 && dos_name[1] == ':' && is_letter(dos_name[0]) && !drive_root(dos_name[0])) {
-    error = kDosInvalidDrive;
-    return File();
-  }
-  std::string host = host_path_for_create(dos_name);
-  if (host.empty()) {
-    error = kDosPathNotFound;
-    return File();
-  }
+namespace {
+
+// The host path under which a file of this DOS name is created: 0, or the
+// code (15 unmapped drive, 3 missing directory or no file part).
+int creation_path(std::string_view dos_name, std::string& host) {
+  if (dos_name.size() >= 2 && dos_name[1] == ':' && is_letter(dos_name[0]) && !drive_root(dos_name[0]))
+    return kDosInvalidDrive;
+  host = host_path_for_create(dos_name);
+  if (host.empty()) return kDosPathNotFound;
   std::error_code ec;
-  if (!std::filesystem::is_directory(std::filesystem::path(host).parent_path(), ec)) {
-    error = kDosPathNotFound;
-    return File();
-  }
+  if (!std::filesystem::is_directory(std::filesystem::path(host).parent_path(), ec)) return kDosPathNotFound;
+  return 0;
+}
+
+}  // namespace
+
+File File::create(std::string_view dos_name, int& error) {
+  std::string host;
+  if ((error = creation_path(dos_name, host)) != 0) return File();
   return create_host(host, error);
+}
+
+File File::create_new_host(const std::string& host_path, int& error) {
+  File f;
+  if (host_path.empty()) {
+    error = kDosPathNotFound;
+    return f;
+  }
+  ++g_faults.counts.opens;
+  if (g_faults.plan.fail_open && g_faults.counts.opens == g_faults.plan.fail_open) {
+    error = fault_code(kDosAccessDenied);
+    return f;
+  }
+  int fd = ::open(host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno == EEXIST ? kDosFileExists : dos_error_from_errno(errno, FileOperation::Open);
+    return f;
+  }
+  f.fd_ = fd;
+  f.path_ = host_path;
+  error = 0;
+  return f;
 }
 
 int File::fail(int code) {
@@ -291,6 +318,71 @@ int File::close() {
   int r = ::close(std::exchange(fd_, -1));
   if (r != 0) return fail(dos_error_from_errno(errno, FileOperation::Write));
   return 0;
+}
+
+ReplacementFile::~ReplacementFile() {
+  discard();
+}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : file_(std::move(other.file_)),
+      temporary_(std::exchange(other.temporary_, std::string())),
+      target_(std::move(other.target_)) {}
+
+ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    file_ = std::move(other.file_);
+    temporary_ = std::exchange(other.temporary_, std::string());
+    target_ = std::move(other.target_);
+  }
+  return *this;
+}
+
+ReplacementFile ReplacementFile::create(std::string_view dos_name, int& error) {
+  ReplacementFile r;
+  std::string target;
+  if ((error = creation_path(dos_name, target)) != 0) return r;
+  std::error_code ec;
+  if (std::filesystem::is_directory(target, ec)) {
+    error = kDosAccessDenied;
+    return r;
+  }
+  // A name of the target's directory that no other file has: the process id
+  // and a count, tried until one is free.
+  static unsigned serial = 0;
+  const std::string directory = std::filesystem::path(target).parent_path().string();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary =
+        directory + "/~kor" + std::to_string(::getpid()) + "_" + std::to_string(++serial) + ".tmp";
+    r.file_ = File::create_new_host(temporary, error);
+    if (r.file_.is_open()) {
+      r.temporary_ = std::move(temporary);
+      r.target_ = std::move(target);
+      return r;
+    }
+    if (error != kDosFileExists) return r;
+  }
+  return r;
+}
+
+int ReplacementFile::commit() {
+  if (!file_.is_open()) return kDosInvalidHandle;
+  int error = file_.close();
+  if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0)
+    error = dos_error_from_errno(errno, FileOperation::Other);
+  if (error != 0) {
+    discard();
+    return error;
+  }
+  temporary_.clear();
+  return 0;
+}
+
+void ReplacementFile::discard() {
+  if (file_.is_open()) file_.close();
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
 }
 
 namespace {

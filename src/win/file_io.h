@@ -11,7 +11,7 @@
 //   15 invalid drive (the letter is not mapped)
 //   25 seek error               29 write fault       30 read fault
 //   33 lock violation (another process holds the range)
-//   39 disk full
+//   39 disk full                80 file exists (create_new_host)
 // A File owns its descriptor: it is closed when the File is destroyed.
 #pragma once
 #include <cstddef>
@@ -30,6 +30,7 @@ inline constexpr int kDosWriteFault = 29;
 inline constexpr int kDosReadFault = 30;
 inline constexpr int kDosLockViolation = 33;
 inline constexpr int kDosDiskFull = 39;
+inline constexpr int kDosFileExists = 80;
 
 enum class FileAccess { Read, Write, ReadWrite };
 enum class SeekOrigin { Begin, Current, End };
@@ -53,6 +54,8 @@ class File {
   // system's own directory).
   static File open_host(const std::string& host_path, FileAccess access, int& error);
   static File create_host(const std::string& host_path, int& error);
+  // Creates a file that must not exist yet (80 when it does).
+  static File create_new_host(const std::string& host_path, int& error);
 
   bool is_open() const { return fd_ >= 0; }
   const std::string& host_path() const { return path_; }
@@ -87,6 +90,42 @@ class File {
   int fd_ = -1;
   int error_ = 0;
   std::string path_;
+};
+
+// A file written in full before it takes the place of another one.  The data
+// goes to a new file under a temporary name in the target's directory;
+// commit() closes it and renames it over the target in one step, so that the
+// target is always either the old file or the complete new one.  Discarded,
+// or destroyed without a commit, the temporary file is removed and the
+// target is left as it was.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ~ReplacementFile();
+  ReplacementFile(ReplacementFile&& other) noexcept;
+  ReplacementFile& operator=(ReplacementFile&& other) noexcept;
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // The replacement of the file of that DOS name (which need not exist yet);
+  // on failure it is not open and error holds the code, as for File::create.
+  static ReplacementFile create(std::string_view dos_name, int& error);
+
+  bool is_open() const { return file_.is_open(); }
+  // The file to write (opened for reading and writing).
+  File& file() { return file_; }
+  // The host path of the target.
+  const std::string& target_path() const { return target_; }
+  // Closes the file and puts it in the target's place: 0, or the code (the
+  // temporary file is then removed).
+  int commit();
+  // Closes and removes the temporary file; the target stays as it was.
+  void discard();
+
+ private:
+  File file_;
+  std::string temporary_;
+  std::string target_;
 };
 
 // Reads a whole file into out: 0 or the code.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -143,6 +144,75 @@ TEST_F(FileIoTest, LocksConflictAcrossDescriptorsOfOtherProcessesOnly) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(f.unlock(0, 4), 0);
+}
+
+TEST_F(FileIoTest, ReplacementTakesTheTargetsPlaceOnlyWhenCommitted) {
+  auto listing = [this] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root_ / "Data"))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  int err = -1;
+  {
+    ReplacementFile r = ReplacementFile::create("C:\\DATA\\NOTES.TXT", err);
+    ASSERT_TRUE(r.is_open());
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(r.file().write("new", 3), 3);
+    EXPECT_EQ(listing().size(), 2u);  // the target and the file being written
+    std::string text;
+    EXPECT_EQ(read_whole_host_file((root_ / "Data" / "Notes.txt").string(), text), 0);
+    EXPECT_EQ(text, "hello world");
+  }  // destroyed without a commit
+  EXPECT_EQ(listing(), std::vector<std::string>{"Notes.txt"});
+
+  ReplacementFile d = ReplacementFile::create("C:\\DATA\\NOTES.TXT", err);
+  ASSERT_TRUE(d.is_open());
+  d.file().write("xyz", 3);
+  d.discard();
+  EXPECT_FALSE(d.is_open());
+  EXPECT_EQ(d.commit(), kDosInvalidHandle);
+
+  ReplacementFile c = ReplacementFile::create("c:\\data\\notes.txt", err);
+  ASSERT_TRUE(c.is_open());
+  EXPECT_EQ(c.file().write("new", 3), 3);
+  EXPECT_EQ(c.commit(), 0);
+  EXPECT_EQ(listing(), std::vector<std::string>{"Notes.txt"});
+  std::string text;
+  EXPECT_EQ(read_whole_file("C:\\DATA\\NOTES.TXT", text), 0);
+  EXPECT_EQ(text, "new");
+
+  ReplacementFile fresh = ReplacementFile::create("C:\\DATA\\NEW.TXT", err);
+  ASSERT_TRUE(fresh.is_open());
+  EXPECT_EQ(fresh.commit(), 0);
+  EXPECT_TRUE(file_exists("C:\\DATA\\NEW.TXT"));
+}
+
+TEST_F(FileIoTest, ReplacementThatCannotBeMade) {
+  struct Case {
+    const char* name;
+    int code;
+  } cases[] = {
+      {"C:\\NODIR\\NEW.TXT", kDosPathNotFound},
+      {"Q:\\NEW.TXT", kDosInvalidDrive},
+      {"C:\\DATA", kDosAccessDenied},
+  };
+  for (const Case& c : cases) {
+    int err = 0;
+    ReplacementFile r = ReplacementFile::create(c.name, err);
+    EXPECT_FALSE(r.is_open()) << c.name;
+    EXPECT_EQ(err, c.code) << c.name;
+  }
+  int err = 0;
+  set_file_faults({.fail_open = 1});
+  ReplacementFile r = ReplacementFile::create("C:\\DATA\\NEW.TXT", err);
+  EXPECT_FALSE(r.is_open());
+  EXPECT_EQ(err, kDosAccessDenied);
+  // A file that must be new.
+  File f = File::create_new_host((root_ / "Data" / "Notes.txt").string(), err);
+  EXPECT_FALSE(f.is_open());
+  EXPECT_EQ(err, kDosFileExists);
 }
 
 TEST(DosErrorFromErrno, MapsHostCausesOntoDosCodes) {
