@@ -218,7 +218,8 @@ void move_output_position(int row, int col);
 int output_column();
 
 // Creates (or truncates) the alternate file at a host path; its row and
-// column become 0.  False when it cannot be created.
+// column become 0.  False when it cannot be created.  A write to it that
+// fails or comes up short closes it and raises error 26.
 bool open_alternate(const std::string& host_path);
 // Closes and forgets the alternate file, when one is open.
 void close_alternate();

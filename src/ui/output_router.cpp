@@ -12,12 +12,12 @@
 // printing does: a row above the current one starts a new page (one form
 // feed, row and column 0), CR LF pairs go down to the row, and blanks go
 // right to the column; a column left of the current one prints "**".
-#include <cstdio>
 #include <string>
 
 #include "interp/errors.h"
 #include "interp/set_options.h"
 #include "ui/console.h"
+#include "win/file_io.h"
 
 namespace kor::ui {
 
@@ -26,19 +26,19 @@ namespace {
 using kor::interp::set_value;
 
 struct AlternateFile {
-  std::FILE* file = nullptr;
+  kor::win::File file;  // written unbuffered: a failed write shows at once
   int row = 0;
   int col = 0;
 };
 AlternateFile g_alternate;
 
 bool alternate_on() {
-  return set_value(kor::interp::kSetAlternate) != 0 && g_alternate.file;
+  return set_value(kor::interp::kSetAlternate) != 0 && g_alternate.file.is_open();
 }
 
 void alternate_write(const char* text, size_t len) {
   AlternateFile& a = g_alternate;
-  if (std::fwrite(text, 1, len, a.file) != len) {
+  if (a.file.write(text, len) != static_cast<int64_t>(len)) {
     close_alternate();
     kor::interp::raise_error(26);
   }
@@ -95,19 +95,19 @@ int output_column() {
 
 bool open_alternate(const std::string& host_path) {
   close_alternate();
-  std::FILE* f = std::fopen(host_path.c_str(), "wb");
-  if (!f) return false;
-  g_alternate = AlternateFile{f, 0, 0};
+  int error = 0;
+  kor::win::File f = kor::win::File::create_host(host_path, error);
+  if (!f.is_open()) return false;
+  g_alternate = AlternateFile{std::move(f), 0, 0};
   return true;
 }
 
 void close_alternate() {
-  if (g_alternate.file) std::fclose(g_alternate.file);
   g_alternate = AlternateFile{};
 }
 
 bool alternate_open() {
-  return g_alternate.file != nullptr;
+  return g_alternate.file.is_open();
 }
 int alternate_row() {
   return g_alternate.row;

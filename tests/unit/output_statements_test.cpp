@@ -10,6 +10,7 @@
 
 #include "interp_test_support.h"
 #include "win/dos_path.h"
+#include "win/file_io.h"
 
 namespace fs = std::filesystem;
 using namespace kor::interp;
@@ -298,6 +299,37 @@ TEST_F(AlternateStatementTest, FileThatCannotBeCreatedIsError38) {
   expect_error(38, [] { set_alternate_to("C:\\NO\\SUCH\\DIR.TXT"); });
   EXPECT_FALSE(kor::ui::alternate_open());
   expect_error(38, [] { set_alternate_to("Q:\\UNMAPPED.TXT"); });
+}
+
+TEST_F(AlternateStatementTest, AWriteThatFailsOrComesUpShortClosesTheFileWithError26) {
+  struct Case {
+    const char* what;
+    kor::win::FileFaults faults;
+    const char* kept;  // what the file holds afterwards
+  };
+  const Case cases[] = {
+      {"fails", {.fail_write = 1}, ""},
+      {"comes up short", {.short_write = 1}, "ab"},
+      {"disk full at the second item", {.fail_write = 2}, "abcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kor::ui::reset_console();
+    set_alternate_to("C:\\LOG.TXT");
+    ASSERT_TRUE(kor::ui::alternate_open());
+    g_set.value[kSetAlternate] = 1;
+    kor::win::set_file_faults(c.faults);
+    expect_error(26, [] {
+      list({{Block::text("abcd")}});
+      list({{Block::text("efgh")}});
+    });
+    kor::win::clear_file_faults();
+    EXPECT_FALSE(kor::ui::alternate_open());
+    // Output goes on, to the console only.
+    list({{Block::text("more")}});
+    g_set.value[kSetAlternate] = 0;
+    EXPECT_EQ(file_text("LOG.TXT"), c.kept);
+  }
 }
 
 }  // namespace
