@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "db/work_areas.h"
@@ -21,6 +19,7 @@
 #include "interp/variables.h"
 #include "ui/console.h"
 #include "win/dos_path.h"
+#include "win/file_io.h"
 #include "win/input_queue.h"
 #include "win/message_box.h"
 
@@ -39,9 +38,8 @@ std::string g_program_name;  // as chosen, before completion
 void read_configuration() {
   auto path = open_system_file("config.dat");
   if (!path) return;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (kor::win::read_whole_host_file(*path, text) != 0) return;
   apply_config_text(config(), text, [](const std::string& msg) {
     kor::win::message_box(msg, "!!Bitte bestaetigen !!", kor::win::kMbOk | kor::win::kMbIconQuestion);
   });
@@ -104,17 +102,11 @@ void run_program_loop(bool name_known) {
 // name stays a short DOS name; DOS names are taken as they are.
 std::string dos_name_of_command_line(const std::string& name) {
   if (name.find('/') == std::string::npos) return name;
-  std::filesystem::path p(name);
-  std::error_code ec;
-  if (!std::filesystem::exists(p, ec) && !p.has_extension()) p += ".kvp";
-  if (!std::filesystem::exists(p, ec)) return name;
-  std::filesystem::path dir = std::filesystem::absolute(p, ec).parent_path();
-  for (char letter = 'D'; letter <= 'Z'; ++letter) {
-    if (kor::win::drive_root(letter)) continue;
-    if (!kor::win::set_drive(letter, dir.string())) break;
-    return std::string(1, letter) + ":" + p.filename().string();
-  }
-  return name;
+  auto dos_name = kor::win::dos_name_through_new_drive(name);
+  const std::string file_part = name.substr(name.find_last_of('/') + 1);
+  const bool has_extension = file_part.find('.', 1) != std::string::npos;
+  if (!dos_name && !has_extension) dos_name = kor::win::dos_name_through_new_drive(name + ".kvp");
+  return dos_name.value_or(name);
 }
 
 }  // namespace
@@ -189,8 +181,12 @@ int host_main(const HostOptions& options) {
     if (options.screen_file == "-") {
       std::cout << text << std::flush;
     } else {
-      std::ofstream out(options.screen_file, std::ios::binary | std::ios::trunc);
-      out << text;
+      int error = 0;
+      kor::win::File out = kor::win::File::create_host(options.screen_file, error);
+      if (!error && out.write(text.data(), text.size()) != static_cast<int64_t>(text.size()))
+        error = out.error() ? out.error() : kor::win::kDosWriteFault;
+      if (!error) error = out.close();
+      if (error) std::cerr << "korrun: --screen: cannot write " << options.screen_file << "\n";
     }
   }
   return code;

@@ -1,8 +1,7 @@
 // Reading error records from ERR.DAT (layout in error_file.h).
 #include "interp/error_file.h"
 
-#include <fstream>
-#include <iterator>
+#include "win/file_io.h"
 
 namespace kor::interp {
 
@@ -19,10 +18,7 @@ ErrorFileCache g_cache;
 bool load(const std::string& path) {
   if (g_cache.loaded && g_cache.path == path) return true;
   g_cache = ErrorFileCache{};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  g_cache.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  if (kor::win::read_whole_host_file(path, g_cache.bytes) != 0) {
     g_cache.bytes.clear();
     return false;
   }

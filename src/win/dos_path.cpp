@@ -356,6 +356,19 @@ std::optional<std::string> resolve_under(const std::string& host_dir, std::strin
   return w.host.string();
 }
 
+std::optional<std::string> dos_name_through_new_drive(const std::string& host_path) {
+  std::error_code ec;
+  fs::path p(host_path);
+  if (!fs::exists(p, ec)) return std::nullopt;
+  fs::path dir = fs::absolute(p, ec).parent_path();
+  for (char letter = 'D'; letter <= 'Z'; ++letter) {
+    if (drive_root(letter)) continue;
+    if (!set_drive(letter, dir.string())) break;
+    return std::string(1, letter) + ":" + p.filename().string();
+  }
+  return std::nullopt;
+}
+
 bool file_exists(std::string_view dos_name) {
   std::optional<std::string> p = resolve_existing(dos_name);
   return p && !is_host_directory(*p);

@@ -83,6 +83,11 @@ std::string host_path_for_create(std::string_view dos_name);
 // The DOS form ("C:\DATA\CUSTOMER.DBF", upper case) of a host path that lies
 // under a mapped drive (the deepest root wins).
 std::optional<std::string> to_dos_name(const std::string& host_path);
+// The DOS name of an existing host file (or directory) reached through the
+// first free drive letter from D: on, which is mapped onto the file's
+// directory: "D:PROG.KVP" in the host's spelling.  Nothing when the file does
+// not exist or no letter is free.
+std::optional<std::string> dos_name_through_new_drive(const std::string& host_path);
 // Looks a relative name up under a host directory with the same rules
 // (case-insensitive, ".." clamped at that directory); used for the
 // run-time system's own directory, which need not lie on any drive.

@@ -189,6 +189,21 @@ TEST_F(DosPathTest, HostPathsShowAsDosNames) {
   EXPECT_EQ(to_dos_name(host(c_ / "Sub" / "DeepER" / "File.Txt")), "E:\\DEEPER\\FILE.TXT");
 }
 
+TEST_F(DosPathTest, AHostFileIsReachedThroughTheFirstFreeDrive) {
+  initialise_drives(c_.string(), "D=" + host(base_ / "d"));
+  auto name = dos_name_through_new_drive(host(c_ / "Data" / "notes.txt"));
+  ASSERT_TRUE(name);
+  EXPECT_EQ(*name, "E:notes.txt");  // D: is taken
+  EXPECT_EQ(drive_root('E'), host(c_ / "Data"));
+  EXPECT_EQ(resolve_existing(*name), host(c_ / "Data" / "notes.txt"));
+  EXPECT_FALSE(dos_name_through_new_drive(host(c_ / "Data" / "none.txt")));
+  EXPECT_FALSE(drive_root('F'));
+  std::string all;
+  for (char letter = 'F'; letter <= 'Z'; ++letter) all += std::string(1, letter) + "=" + host(c_) + ";";
+  apply_drive_settings(all);
+  EXPECT_FALSE(dos_name_through_new_drive(host(c_ / "Data" / "notes.txt")));
+}
+
 TEST_F(DosPathTest, ResolveUnderAnyHostDirectory) {
   EXPECT_EQ(resolve_under(host(c_ / "Sub"), "deeper\\FILE.TXT"), host(c_ / "Sub" / "DeepER" / "File.Txt"));
   EXPECT_FALSE(resolve_under(host(c_ / "Sub"), "..\\DATA\\CUSTOMER.DBF"));
