@@ -7,7 +7,7 @@
 //   per variable  width  the value as text of exactly width characters
 //   end           2      two zero bytes
 //
-// Variable row (the first 44 bytes of a variable record):
+// Variable row (MemoryFileRow; the first 44 bytes of a variable record):
 //   off size meaning
 //   0   11   name, NUL-terminated, upper case
 //   11  1    kind
@@ -23,6 +23,7 @@
 //   34  2    owning symbol
 //   36  8    value: Integer and Logical in the first word, Date in the first
 //            4 bytes, Numeric as a double
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -35,34 +36,43 @@
 #include "interp/operators.h"
 #include "interp/value_stack.h"
 #include "interp/variables.h"
+#include "win/byte_order.h"
 #include "win/file_io.h"
 
 namespace kor::interp {
 
 namespace {
 
-constexpr int kRowSize = 44;
 const unsigned char kHeader[4] = {0x0F, 0xFF, 0xFF, 0xFF};
 
-void put16(unsigned char* p, uint16_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
-uint16_t get16(const unsigned char* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+struct MemoryFileRow {
+  char name[11];
+  uint8_t kind;
+  kor::win::Le16 width;
+  uint8_t decimals;
+  uint8_t flags;
+  uint8_t balance;
+  uint8_t area;
+  uint8_t pointers[16];  // zero
+  kor::win::Le16 owner;
+  uint8_t value[8];
+};
+static_assert(sizeof(MemoryFileRow) == 44);
+static_assert(offsetof(MemoryFileRow, width) == 12 && offsetof(MemoryFileRow, owner) == 34 &&
+              offsetof(MemoryFileRow, value) == 36);
 
-void encode_row(const VariableRecord& r, unsigned char* row) {
-  std::memset(row, 0, kRowSize);
-  std::memcpy(row, r.name, 11);
-  row[11] = r.kind;
-  put16(row + 12, r.width);
-  row[14] = r.decimals;
-  row[15] = r.flags;
-  row[16] = r.balance;
-  row[17] = r.area;
-  put16(row + 34, static_cast<uint16_t>(r.owner));
-  std::memcpy(row + 36, &r.v, 8);
+MemoryFileRow encode_row(const VariableRecord& r) {
+  MemoryFileRow row{};
+  std::memcpy(row.name, r.name, sizeof row.name);
+  row.kind = r.kind;
+  row.width.set(r.width);
+  row.decimals = r.decimals;
+  row.flags = r.flags;
+  row.balance = r.balance;
+  row.area = r.area;
+  row.owner.set(static_cast<uint16_t>(r.owner));
+  std::memcpy(row.value, &r.v, sizeof row.value);
+  return row;
 }
 
 bool savable(const VariableRecord& r) {
@@ -97,9 +107,8 @@ int save_statement() {
     if (mode == 2 && !wildcard_match(r.name, pattern, WildcardTail::StarMatchesEmpty)) continue;
     if (mode == 3 && wildcard_match(r.name, pattern, WildcardTail::StarMatchesEmpty)) continue;
     if (r.kind == kPicture) continue;  // picture data is written by the picture layer
-    unsigned char row[kRowSize];
-    encode_row(r, row);
-    put(row, kRowSize);
+    const MemoryFileRow row = encode_row(r);
+    put(&row, sizeof row);
     text.assign(r.width + 2, ' ');
     variable_value_text(r, text.data(), r.width);
     size_t n = std::strlen(text.data());
@@ -180,16 +189,16 @@ int restore_statement() {
   if (read_part(in, header, 4) != 1 || std::memcmp(header, kHeader, 4) != 0) raise_error(70);
   std::vector<char> text;
   for (;;) {
-    unsigned char row[kRowSize];
-    int got = read_part(in, row, kRowSize);
+    MemoryFileRow row;
+    int got = read_part(in, &row, sizeof row);
     if (got < 0) raise_error(file_error_number(in.error(), kor::win::FileOperation::Read));
-    if (got == 0 || row[0] == 0) break;
+    if (got == 0 || row.name[0] == 0) break;
     char name[11];
-    std::memcpy(name, row, 10);
+    std::memcpy(name, row.name, 10);
     name[10] = '\0';
-    int kind = row[11];
-    uint16_t width = get16(row + 12);
-    uint8_t decimals = row[14];
+    int kind = row.kind;
+    uint16_t width = row.width.get();
+    uint8_t decimals = row.decimals;
     VariableRecord* rec = g_memory.find(name);
     if (!rec) rec = g_memory.create(name, -1);
     if (rec->kind != kind || (kind == kCharacter && rec->width != width)) {
@@ -198,7 +207,7 @@ int restore_statement() {
     }
     rec->width = width;
     rec->decimals = decimals;
-    rec->flags = static_cast<uint8_t>((rec->flags & ~kFlagPublic) | (row[15] & kFlagPublic));
+    rec->flags = static_cast<uint8_t>((rec->flags & ~kFlagPublic) | (row.flags & kFlagPublic));
     forget_cached_record(rec);
     rec->owner = -1;
     text.assign(width + 1, '\0');
