@@ -20,6 +20,8 @@ struct FaultState {
   FileOperationCounts counts;
 };
 FaultState g_faults;
+// Numbers the temporary files of replacements.
+unsigned g_temporary_serial = 0;
 
 bool is_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -350,11 +352,10 @@ ReplacementFile ReplacementFile::create(std::string_view dos_name, int& error) {
   }
   // A name of the target's directory that no other file has: the process id
   // and a count, tried until one is free.
-  static unsigned serial = 0;
   const std::string directory = std::filesystem::path(target).parent_path().string();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary =
-        directory + "/~kor" + std::to_string(::getpid()) + "_" + std::to_string(++serial) + ".tmp";
+    std::string temporary = directory + "/~kor" + std::to_string(::getpid()) + "_" +
+                            std::to_string(++g_temporary_serial) + ".tmp";
     r.file_ = File::create_new_host(temporary, error);
     if (r.file_.is_open()) {
       r.temporary_ = std::move(temporary);
