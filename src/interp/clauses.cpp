@@ -85,35 +85,35 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
     return *ip++;
   };
   switch (code) {
-    case 500:
-    case 501: no_op_trap(); break;
-    case 502: cr.kind_word = static_cast<int16_t>(operand()); break;
-    case 506: cr.second_word = pop_integer(); break;
-    case 507: {
+    case clause::kNoOpTrap:
+    case clause::kNoOpTrapAlias: no_op_trap(); break;
+    case clause::kKindWord: cr.kind_word = static_cast<int16_t>(operand()); break;
+    case clause::kPopSecondWord: cr.second_word = pop_integer(); break;
+    case clause::kPopVariable: {
       VariableRecord* rec = pop_variable_reference(false, 44);
       cr.variable_list.clear();
       cr.variable_list.push_back(rec);
       break;
     }
-    case 508: {
+    case clause::kTargetArea: {
       uint16_t a = operand();
       cr.target_area = a == 0xFFFF ? cr.selected_area : a;
       if (cr.target_area > 26) raise_error(44);
       break;
     }
-    case 509:
+    case clause::kSecondArea:
       cr.second_area = operand();
       if (cr.second_area > 26) raise_error(44);
       break;
-    case 510: cr.scope_kind = operand(); break;
-    case 511: cr.scope_number = to_long(pop_number()); break;
-    case 512: {
+    case clause::kScopeKind: cr.scope_kind = operand(); break;
+    case clause::kPopScopeNumber: cr.scope_number = to_long(pop_number()); break;
+    case clause::kThirdArea: {
       uint16_t a = operand();
       cr.third_area = a == 0xFFFF ? 12 : a;
       if (cr.third_area > 26) raise_error(44);
       break;
     }
-    case 513: {
+    case clause::kPointer: {
       Value v = pop_raw();
       VariableRecord* rec = nullptr;
       if (v.kind == kSymbolRef) {
@@ -131,22 +131,22 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       push_pointer(rec);
       break;
     }
-    case 514: cr.flag_word = pop_integer(); break;
-    case 516: raise_error(120);  // declared DLL functions come with the DLL layer
-    case 517: copy_text(cr.text_b, sizeof cr.text_b, pop_as_text()); break;
-    case 518: cr.long_value = to_long(pop_number()); break;
-    case 519: {
+    case clause::kPopFlag: cr.flag_word = pop_integer(); break;
+    case clause::kCallDll: raise_error(120);  // declared DLL functions come with the DLL layer
+    case clause::kTextB: copy_text(cr.text_b, sizeof cr.text_b, pop_as_text()); break;
+    case clause::kPopLong: cr.long_value = to_long(pop_number()); break;
+    case clause::kTextA: {
       int16_t kind = cr.kind_word;
       copy_text(cr.text_a, sizeof cr.text_a, pop_as_text());
       cr.kind_word = kind;
       break;
     }
-    case 520: cr.text = pop_as_text(); break;
-    case 521: cr.variable_list.clear(); break;
-    case 524: cr.number = pop_number(); break;
-    case 525: cr.second_number = pop_number(); break;
-    case 526: cr.string = pop_string(); break;
-    case 527: {
+    case clause::kPopText: cr.text = pop_as_text(); break;
+    case clause::kClearVariables: cr.variable_list.clear(); break;
+    case clause::kPopNumber: cr.number = pop_number(); break;
+    case clause::kPopSecondNumber: cr.second_number = pop_number(); break;
+    case clause::kPopString: cr.string = pop_string(); break;
+    case clause::kRoutineName: {
       const char* s = pop_string();
       if (s != g_interp.routine_source) {
         copy_text(g_interp.routine_name, sizeof g_interp.routine_name, s);
@@ -154,16 +154,16 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       }
       break;
     }
-    case 528: g_interp.line_number = operand(); break;
-    case 550: pop_file_name(cr.file_name_1, 0, ".DBF"); break;
-    case 551: pop_file_name(cr.file_name_2, 1, ".NDX"); break;
-    case 552: pop_file_name(cr.file_name_1, 2, ".TXT"); break;
-    case 553: pop_file_name(cr.file_name_1, 3, ".MEM"); break;
-    case 554: copy_text(cr.file_name_1, sizeof cr.file_name_1, pop_string()); break;
-    case 555: pop_file_name(cr.file_name_1, 5, ".DAT"); break;
-    case 557: pop_file_name(cr.file_name_1, 7, nullptr); break;
-    case 558: pop_file_name(cr.file_name_1, 3, ".FRM"); break;
-    case 564: {
+    case clause::kLineNumber: g_interp.line_number = operand(); break;
+    case clause::kFileDbf: pop_file_name(cr.file_name_1, 0, ".DBF"); break;
+    case clause::kFileNdx: pop_file_name(cr.file_name_2, 1, ".NDX"); break;
+    case clause::kFileTxt: pop_file_name(cr.file_name_1, 2, ".TXT"); break;
+    case clause::kFileMem: pop_file_name(cr.file_name_1, 3, ".MEM"); break;
+    case clause::kFileAsIs: copy_text(cr.file_name_1, sizeof cr.file_name_1, pop_string()); break;
+    case clause::kFileDat: pop_file_name(cr.file_name_1, 5, ".DAT"); break;
+    case clause::kFileAny: pop_file_name(cr.file_name_1, 7, nullptr); break;
+    case clause::kFileFrm: pop_file_name(cr.file_name_1, 3, ".FRM"); break;
+    case clause::kAlias: {
       // An alias, area letter or number naming a work area.
       const char* s = pop_string();
       char name[16];
@@ -176,7 +176,7 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       cr.second_area = area;
       break;
     }
-    case 565: {
+    case clause::kAssignPairs: {
       uint16_t n = operand();
       std::vector<const uint16_t*> exprs;
       std::vector<VariableRecord*> vars;
@@ -188,37 +188,38 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       cr.variable_list = std::move(vars);
       break;
     }
-    case 566: {
+    case clause::kExpressions: {
       uint16_t n = operand();
       if (n > stack_depth()) raise_error(44);
       cr.expression_list.assign(n, nullptr);
       for (int k = n - 1; k >= 0; --k) cr.expression_list[k] = pop_block();
       break;
     }
-    case 567:
-    case 571: {
+    case clause::kCondition:
+    case clause::kSecondCondition: {
       const uint16_t* block = ip;
-      if (ip >= end || *ip != 10) raise_error(72);
+      if (ip >= end || *ip != kBlockMark) raise_error(72);
       if (ip + 1 >= end) raise_error(44);
       uint16_t l = ip[1];
       if (l < 2 || ip + 1 + l > end) raise_error(44);
-      if (code == 567)
+      if (code == clause::kCondition)
         cr.condition = block;
       else
         cr.second_condition = block;
       ip = block + 1 + l;
       break;
     }
-    case 568:
-    case 569: {
+    case clause::kVariables:
+    case clause::kCreateVars: {
       uint16_t n = operand();
       if (n > stack_depth()) raise_error(44);
       cr.variable_list.assign(n, nullptr);
-      for (int k = n - 1; k >= 0; --k) cr.variable_list[k] = pop_variable_reference(code == 569, 72);
+      for (int k = n - 1; k >= 0; --k)
+        cr.variable_list[k] = pop_variable_reference(code == clause::kCreateVars, 72);
       break;
     }
-    case 570: copy_text(cr.file_name_2, 70, cr.file_name_1); break;
-    case 572: {
+    case clause::kCopyName: copy_text(cr.file_name_2, 70, cr.file_name_1); break;
+    case clause::kNameOfText: {
       const char* s = pop_string();
       char* buf = g_name_buffers[g_next_name_buffer];
       g_next_name_buffer = (g_next_name_buffer + 1) % 5;
@@ -228,9 +229,9 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       push_name_ref(buf);
       break;
     }
-    case 573: cr.condition = nullptr; break;
-    case 574: kor::expr::run_macro(pop_string()); break;
-    case 575: {
+    case clause::kClearCondition: cr.condition = nullptr; break;
+    case clause::kMacro: kor::expr::run_macro(pop_string()); break;
+    case clause::kOutputVariables: {
       if (cr.flag_word != 0) {
         for (VariableRecord* rec : cr.variable_list) {
           if (!rec) continue;
@@ -244,8 +245,8 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       }
       break;
     }
-    case 576: invoke_user_function(); break;
-    case 577: {
+    case clause::kUserFunction: invoke_user_function(); break;
+    case clause::kDoTarget: {
       uint16_t entry = resolve_do_target(static_cast<uint16_t>(cr.kind_word));
       if (entry == 0) {
         // A program file of that name: run it instead of the rest of the record.

@@ -43,20 +43,20 @@ KeyBindings g_bindings;
 
 namespace {
 
-int return_statement() {
+HandlerResult return_statement() {
   int state = g_interp.run_state;
   return_from_procedure(g_clauses.flag_word);
   return (state == 0 || state == -1) ? kHandlerLeave : kHandlerJumped;
 }
 
-int do_procedure() {
+HandlerResult do_procedure() {
   uint16_t entry = static_cast<uint16_t>(pop_integer());
   enter_procedure(entry);
   g_interp.run_state = 1;
   return kHandlerJumped;
 }
 
-int do_program_file() {
+HandlerResult do_program_file() {
   run_program_file();
   return kHandlerJumped;
 }
@@ -67,12 +67,12 @@ int do_program_file() {
   kor::host::exit_runtime(" ");
 }
 
-int quit_statement() {
+HandlerResult quit_statement() {
   quit_run();
 }
 
 // ON ... DO and the other settings carried by the flag word.
-int on_statement() {
+HandlerResult on_statement() {
   int flag = g_clauses.flag_word;
   if (flag >= 0 && flag <= 14) {
     uint16_t entry = 0;
@@ -85,20 +85,20 @@ int on_statement() {
       g_bindings.escape = entry;
     else if (flag == 14)
       g_bindings.format = entry;
-    return 0;
+    return kHandlerNext;
   }
   switch (flag) {
-    case 15: kor::ui::close_alternate(); return 0;
+    case 15: kor::ui::close_alternate(); return kHandlerNext;
     case 19:
     case 39:
       if (g_clauses.second_word != 1 && g_clauses.second_word != 2) pop_raw();
       raise_error(120);
-    case 34: return 0;  // the keyboard buffer is emptied by the event layer
+    case 34: return kHandlerNext;  // the keyboard buffer is emptied by the event layer
     case 41: pop_as_text(); raise_error(120);
     case 42:
       pop_as_text();
       if (g_clauses.second_word) pop_raw();
-      return 0;
+      return kHandlerNext;
     case 18: statement_not_available("SET PRINTER TO");
     case 20: statement_not_available("SET MESSAGE TO");
     case 21: statement_not_available("SET PRINTER TO");
@@ -127,7 +127,7 @@ int on_statement() {
     case 47: statement_not_available("scrolling text regions");
     case 51: statement_not_available("SHOW/HIDE WINDOW");
     case 58: statement_not_available("READ cancel text");
-    default: return 0;
+    default: return kHandlerNext;
   }
 }
 
@@ -142,19 +142,19 @@ std::string directory_text(const char* text) {
   return d;
 }
 
-int set_default_statement() {
+HandlerResult set_default_statement() {
   std::string d = directory_text(g_clauses.text_a);
   kor::host::set_default_directory_all(d);
-  return 0;
+  return kHandlerNext;
 }
 
-int directory_statement() {
+HandlerResult directory_statement() {
   int kind = g_clauses.flag_word;
   if (kind == -1) {
     std::string d = directory_text(g_clauses.text_a);
     if (kor::win::change_drive_and_directory(d) != 0) raise_error(84);
     set_chosen_directory(d);
-    return 0;
+    return kHandlerNext;
   }
   if (kind < 0 || kind > 8) raise_error(52);
   const char* t = g_clauses.text_a;
@@ -162,18 +162,18 @@ int directory_statement() {
   std::string d(t);
   if (d.size() > 54) d.resize(54);
   kor::host::set_default_directory(kind, d);
-  return 0;
+  return kHandlerNext;
 }
 
-int cd_statement() {
+HandlerResult cd_statement() {
   std::string d = directory_text(pop_string());
   if (kor::win::change_drive_and_directory(d) != 0) raise_error(84);
-  return 0;
+  return kHandlerNext;
 }
 
-int rename_statement() {
+HandlerResult rename_statement() {
   int dos_error = kor::win::rename_file(g_clauses.file_name_2, g_clauses.file_name_1);
-  if (dos_error == 0) return 0;
+  if (dos_error == 0) return kHandlerNext;
   if (dos_error == 13) raise_error(10);
   if (dos_error == 18) raise_error(160);
   raise_error(79);
@@ -182,7 +182,7 @@ int rename_statement() {
 // The copy is written under a temporary name beside the target and takes
 // the target's place only when it is complete: a failed read or write
 // leaves no target (or the old one) and raises the file layer's error.
-int copy_file_statement() {
+HandlerResult copy_file_statement() {
   using kor::win::FileOperation;
   // The source is looked for by its name, then in the directory chosen by CD.
   int error = 0;
@@ -208,20 +208,20 @@ int copy_file_statement() {
     }
   }
   if (int e = out.commit()) raise_error(file_error_number(e, FileOperation::Other));
-  return 0;
+  return kHandlerNext;
 }
 
-int erase_statement() {
+HandlerResult erase_statement() {
   const char* name = g_clauses.file_name_1;
   if (std::strpbrk(name, "*?")) {
     for (const std::string& f : kor::win::find_matching(name)) kor::win::remove_file(f);
   } else {
     kor::win::remove_file(name);
   }
-  return 0;
+  return kHandlerNext;
 }
 
-int run_statement() {
+HandlerResult run_statement() {
   const char* text = pop_as_text();
   std::string line = g_clauses.flag_word ? std::string(g_clauses.file_name_1) + " " + text : text;
   // DOS ignored the case of a command line; the host shell does not, so the
@@ -239,30 +239,30 @@ int run_statement() {
       report_file_error(0, file.c_str());
     }
   }
-  return 0;
+  return kHandlerNext;
 }
 
-int evaluate_and_discard() {
+HandlerResult evaluate_and_discard() {
   pop_as_text();
-  return 0;
+  return kHandlerNext;
 }
 
-int no_operation() {
-  return 0;
+HandlerResult no_operation() {
+  return kHandlerNext;
 }
 
-int no_op_trap_statement() {
+HandlerResult no_op_trap_statement() {
   no_op_trap();
-  return 0;
+  return kHandlerNext;
 }
 
 // RETRY: runs the failing statement again (inside the error procedure) or
 // the calling DO again (inside a procedure).
-int retry_statement() {
+HandlerResult retry_statement() {
   InterpreterState& st = g_interp;
   // At the outermost level, with nothing interrupted, RETRY would run itself
   // again without end: there it goes on with the next statement.
-  if (g_frame_depth == 0 && !st.saved_statement) return 0;
+  if (g_frame_depth == 0 && !st.saved_statement) return kHandlerNext;
   if (st.saved_statement) st.saved_next = st.saved_statement;
   unwind_frames();
   st.next_statement = st.current_statement;
@@ -271,7 +271,7 @@ int retry_statement() {
 
 // Continue after an error: goes on after the failing statement or the
 // calling DO.
-int continue_statement() {
+HandlerResult continue_statement() {
   unwind_frames();
   throw ErrorUnwind{};
 }
@@ -279,27 +279,29 @@ int continue_statement() {
 }  // namespace
 
 void register_flow_statements() {
-  set_statement_handler(78, return_statement);
-  set_statement_handler(91, evaluate_and_discard);
-  for (int op : {101, 103, 114, 136, 157, 175, 198}) set_statement_handler(op, no_operation);
-  set_statement_handler(115, rename_statement);
-  set_statement_handler(117, do_procedure);
-  set_statement_handler(126, copy_file_statement);
-  set_statement_handler(130, erase_statement);
-  set_statement_handler(137, quit_statement);
-  set_statement_handler(141, set_default_statement);
-  set_statement_handler(146, directory_statement);
-  set_statement_handler(149, quit_statement);
-  set_statement_handler(165, on_statement);
-  set_statement_handler(168, run_statement);
-  set_statement_handler(188, do_program_file);
-  set_statement_handler(191, cd_statement);
-  set_statement_handler(192, no_op_trap_statement);
+  set_statement_handler(op::kReturn, return_statement);
+  set_statement_handler(op::kEvaluate, evaluate_and_discard);
+  for (int code : {op::kNoOperation101, op::kNoOperation103, op::kNoOperation114, op::kNoOperation136,
+                   op::kNoOperation157, op::kNoOperation175, op::kNoOperation198})
+    set_statement_handler(code, no_operation);
+  set_statement_handler(op::kRename, rename_statement);
+  set_statement_handler(op::kDoProcedure, do_procedure);
+  set_statement_handler(op::kCopyFile, copy_file_statement);
+  set_statement_handler(op::kErase, erase_statement);
+  set_statement_handler(op::kQuit, quit_statement);
+  set_statement_handler(op::kSetDefault, set_default_statement);
+  set_statement_handler(op::kDirectory, directory_statement);
+  set_statement_handler(op::kCancel, quit_statement);
+  set_statement_handler(op::kOn, on_statement);
+  set_statement_handler(op::kRun, run_statement);
+  set_statement_handler(op::kDoProgramFile, do_program_file);
+  set_statement_handler(op::kCd, cd_statement);
+  set_statement_handler(op::kNoOpTrap, no_op_trap_statement);
 }
 
 void register_error_statements() {
-  set_statement_handler(166, continue_statement);
-  set_statement_handler(174, retry_statement);
+  set_statement_handler(op::kContinueAfterError, continue_statement);
+  set_statement_handler(op::kRetry, retry_statement);
 }
 
 }  // namespace kor::interp

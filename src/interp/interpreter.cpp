@@ -156,7 +156,8 @@ void run_statements() {
     Cursor c{rec + 1, rec + length};
     // Nearly every record starts with its routine name and line number
     // ("9 name 527 528 line"): taken here in one step.
-    if (length >= 7 && rec[1] == 9 && rec[3] == 527 && rec[4] == 528) {
+    if (length >= 7 && rec[1] == item::kPoolString && rec[3] == clause::kRoutineName &&
+        rec[4] == clause::kLineNumber) {
       set_routine_name(pool_text(rec[2]));
       st.line_number = rec[5];
       c.ip = rec + 6;
@@ -167,30 +168,30 @@ void run_statements() {
         if (st.single_record) return;
         break;
       }
-      if (code <= 70) {
+      if (code <= op::kAssign) {
         switch (code) {
-          case 1: push_symbol_value(c.word()); continue;
-          case 2: {
+          case item::kSymbol: push_symbol_value(c.word()); continue;
+          case item::kName: {
             const char* name = c.text();
             VariableRecord* r = resolve_name(name);
             if (!r) raise_variable_error(nullptr, nullptr, 2, 2);
             push_record_value(r, nullptr, 0);
             continue;
           }
-          case 3: push_symbol_ref(c.word()); continue;
-          case 5: push_integer(static_cast<int16_t>(c.word())); continue;
-          case 6: push_logical(c.word() != 0); continue;
-          case 7: {
+          case item::kRef: push_symbol_ref(c.word()); continue;
+          case item::kInteger: push_integer(static_cast<int16_t>(c.word())); continue;
+          case item::kLogical: push_logical(c.word() != 0); continue;
+          case item::kDate: {
             uint32_t lo = c.word();
             uint32_t hi = c.word();
             push_date(static_cast<int32_t>(lo | (hi << 16)));
             g_result_kind = kDate;
             continue;
           }
-          case 8: push_number(pool_double(c.word())); continue;
-          case 9: {
+          case item::kPoolDouble: push_number(pool_double(c.word())); continue;
+          case item::kPoolString: {
             const char* text = pool_text(c.word());
-            if (c.ip < c.end && *c.ip == 527) {
+            if (c.ip < c.end && *c.ip == clause::kRoutineName) {
               // The routine-name clause that starts nearly every record.
               ++c.ip;
               set_routine_name(text);
@@ -199,51 +200,51 @@ void run_statements() {
             push_string(text);
             continue;
           }
-          case 10: {
+          case item::kBlock: {
             // An inline expression block: word 10, length L, items, 0xFFFE.
             const uint16_t* block = c.ip;
-            if (c.word() != 10) raise_error(44);
+            if (c.word() != kBlockMark) raise_error(44);
             uint16_t l = c.word();
             if (l < 2 || block + 1 + l > c.end || block[l] != kEndItem) raise_error(44);
             push_expression(block);
             c.ip = block + 1 + l;
             continue;
           }
-          case 14: push_string(copy_to_temp(c.text())); continue;
-          case 15: push_name_ref(copy_to_temp(c.text())); continue;
-          case 16: {
+          case item::kInlineString: push_string(copy_to_temp(c.text())); continue;
+          case item::kNameRef: push_name_ref(copy_to_temp(c.text())); continue;
+          case item::kPoolPicture: {
             Value v;
             v.kind = kPicture;
             v.picture = const_cast<char*>(pool_text(c.word()));
             push_value(v);
             continue;
           }
-          case 18: {
+          case item::kInlineDouble: {
             uint16_t w[4] = {c.word(), c.word(), c.word(), c.word()};
             double d;
             std::memcpy(&d, w, 8);
             push_number(d);
             continue;
           }
-          case 30: {
+          case item::kCall: {
             uint16_t id = c.word();
             kor::expr::call_function(id);
             continue;
           }
-          case 40: no_op_trap(); continue;
-          case 45: g_clauses.flag_word = static_cast<int16_t>(c.word()); continue;
-          case 46: g_clauses.second_word = static_cast<int16_t>(c.word()); continue;
-          case 67: {
+          case item::kNoOpTrap: no_op_trap(); continue;
+          case item::kFlagWord: g_clauses.flag_word = static_cast<int16_t>(c.word()); continue;
+          case item::kSecondWord: g_clauses.second_word = static_cast<int16_t>(c.word()); continue;
+          case item::kJumpIfFalse: {
             Value cond = pop_raw();
             if (cond.kind != kLogical && cond.kind != kInteger) raise_error(96);
             uint16_t target = pop_jump_word();
             if (cond.i == 0) jump_to(target);
             goto next_record;
           }
-          case 68: jump_to(pop_jump_word()); goto next_record;
-          case 69:
-          case 70: {
-            int r = g_statement_table[code - kFirstOpcode]();
+          case item::kJump: jump_to(pop_jump_word()); goto next_record;
+          case op::kOutputList:
+          case op::kAssign: {
+            HandlerResult r = g_statement_table[code - kFirstOpcode]();
             if (r == kHandlerLeave) return;
             goto next_record;
           }
@@ -252,18 +253,18 @@ void run_statements() {
             raise_error(44);
         }
       }
-      if (code <= 198) {
-        int r = g_statement_table[code - kFirstOpcode]();
+      if (code <= kLastOpcode) {
+        HandlerResult r = g_statement_table[code - kFirstOpcode]();
         if (r >= 0) continue;
         if (r == kHandlerLeave) return;
         goto next_record;
       }
-      if (code < 500) raise_error(44);
-      if (code == 528) {
+      if (code < kFirstClause) raise_error(44);
+      if (code == clause::kLineNumber) {
         st.line_number = c.word();
         continue;
       }
-      if (code == 503) continue;  // a clause that does nothing (filler left by the compiler)
+      if (code == clause::kFiller) continue;  // a clause that does nothing (filler left by the compiler)
       {
         if (c.ip > c.end) raise_error(44);
         const uint16_t* resume = run_clause(code, c.ip, c.end);
@@ -275,7 +276,7 @@ void run_statements() {
   }
 }
 
-int enter_procedure(uint16_t entry) {
+HandlerResult enter_procedure(uint16_t entry) {
   if (g_frame_depth >= kMaxProcedureFrames) raise_error(14);
   const ProgramImage* p = g_program.get();
   if (!p || p->code_base() + entry >= p->code_end()) raise_error(44);
@@ -383,7 +384,7 @@ void reset_clauses() {
 
 const Value* evaluate_expression(const uint16_t* block, bool want_result) {
   static Value result;
-  if (!block || block[0] != 10) raise_error(44);
+  if (!block || block[0] != kBlockMark) raise_error(44);
   InterpreterState& st = g_interp;
   const uint16_t* saved_current = st.current_statement;
   const uint16_t* saved_next = st.next_statement;

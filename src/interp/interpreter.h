@@ -3,8 +3,9 @@
 //
 // Statement record (word-aligned, in the code of the program image):
 //   word 0   length L of the record in words, counting this word
-//   word 1.. items: expression items 1-70, statement opcodes 71-198, clause
-//            items 500 and up; items may carry operand words
+//   word 1.. items: expression items 1-68, statement opcodes 69-198, clause
+//            items 500 and up (interp/instructions.h lists them all); items
+//            may carry operand words
 //   last     the end item 0xFFFE
 // The record {2, 0xFFFF} marks the end of the program.
 #pragma once
@@ -12,23 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "interp/instructions.h"
 #include "interp/value.h"
 
 namespace kor::interp {
 
 struct VariableRecord;
 
-inline constexpr uint16_t kEndItem = 0xFFFE;
-inline constexpr uint16_t kEndProgram = 0xFFFF;
-
-// Statement handler: 0 or positive, go on with the next item of the record;
-// -3, leave the statement loop; other negatives, the instruction pointer was
-// changed.
-using StatementHandler = int (*)();
-inline constexpr int kHandlerLeave = -3;
-inline constexpr int kHandlerJumped = -2;
-inline constexpr int kFirstOpcode = 69;
-inline constexpr int kStatementCount = 130;
+// What a statement handler tells the loop.
+enum HandlerResult : int16_t {
+  kHandlerNext = 0,     // go on with the next item of the record
+  kHandlerJumped = -2,  // the instruction pointer was changed: next record
+  kHandlerLeave = -3,   // leave the statement loop
+};
+using StatementHandler = HandlerResult (*)();
 extern StatementHandler g_statement_table[kStatementCount];
 // Installs a handler for opcode (69..198).
 void set_statement_handler(int opcode, StatementHandler h);
@@ -106,7 +104,7 @@ void run_statements();
 // Selects area 1, sets the recovery point and runs the loop; returns when the
 // program has ended.
 void enter_interpreter();
-int enter_procedure(uint16_t entry);
+HandlerResult enter_procedure(uint16_t entry);
 void return_from_procedure(int flag);
 void run_procedure_nested(uint16_t entry);
 // Clause 576: calls a user-defined function whose entry is on the stack; its

@@ -82,7 +82,7 @@ bool savable(const VariableRecord& r) {
 // SAVE TO writes the new file beside the old one and puts it in the old
 // one's place only when every byte was written: a disk that fills up leaves
 // the old file as it was and raises the write error.
-int save_statement() {
+HandlerResult save_statement() {
   int mode = g_clauses.flag_word;
   char pattern[64] = {};
   if (mode != 0) {
@@ -91,7 +91,7 @@ int save_statement() {
   }
   int error = 0;
   kor::win::ReplacementFile out = kor::win::ReplacementFile::create(g_clauses.file_name_1, error);
-  if (!out.is_open()) return 0;  // a file that cannot be created ends the statement
+  if (!out.is_open()) return kHandlerNext;  // a file that cannot be created ends the statement
   // The first failed write; nothing more is written after it.
   int write_error = 0;
   auto put = [&out, &write_error](const void* data, size_t count) {
@@ -121,7 +121,7 @@ int save_statement() {
     raise_error(file_error_number(write_error, kor::win::FileOperation::Write));
   }
   if (int e = out.commit()) raise_error(file_error_number(e, kor::win::FileOperation::Other));
-  return 0;
+  return kHandlerNext;
 }
 
 // Stores a value text into a variable of its restored kind.
@@ -180,7 +180,7 @@ int read_part(kor::win::File& in, void* out, size_t count) {
   return n == static_cast<int64_t>(count) ? 1 : 0;
 }
 
-int restore_statement() {
+HandlerResult restore_statement() {
   int error = 0;
   kor::win::File in = kor::win::File::open(g_clauses.file_name_1, kor::win::FileAccess::Read, error);
   if (!in.is_open()) raise_error(79);
@@ -219,14 +219,14 @@ int restore_statement() {
     int err = store_text(*rec, text.data());
     if (err) raise_error(err);
   }
-  return 0;
+  return kHandlerNext;
 }
 
 }  // namespace
 
 void register_memory_file_statements() {
-  set_statement_handler(100, restore_statement);
-  set_statement_handler(102, save_statement);
+  set_statement_handler(op::kRestore, restore_statement);
+  set_statement_handler(op::kSave, save_statement);
 }
 
 }  // namespace kor::interp

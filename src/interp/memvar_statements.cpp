@@ -61,7 +61,7 @@ VariableRecord* assignment_target(const Value& value) {
   return rec;
 }
 
-int assignment() {
+HandlerResult assignment() {
   // The common case first: one number stored into a memory variable of the
   // same kind that the symbol already found.
   if (g_clauses.flag_word <= 1 && g_stack.top >= 2) {
@@ -80,7 +80,7 @@ int assignment() {
         }
         rec->flags |= kFlagChanged;
         g_stack.top -= 2;
-        return 0;
+        return kHandlerNext;
       }
     }
   }
@@ -105,11 +105,11 @@ int assignment() {
       rec->decimals = static_cast<uint8_t>(d);
     }
   }
-  return 0;
+  return kHandlerNext;
 }
 
 // PUBLIC and PRIVATE: a count, then that many symbol references.
-int declare_scope(bool is_public) {
+HandlerResult declare_scope(bool is_public) {
   int n = pop_integer();
   for (int k = 0; k < n; ++k) {
     Value ref = pop_raw();
@@ -130,18 +130,18 @@ int declare_scope(bool is_public) {
     else
       rec->flags &= ~kFlagPublic;
   }
-  return 0;
+  return kHandlerNext;
 }
 
-int public_statement() {
+HandlerResult public_statement() {
   return declare_scope(true);
 }
-int private_statement() {
+HandlerResult private_statement() {
   return declare_scope(false);
 }
 
 // PARAMETERS, once per parameter: the formal, then the argument.
-int parameters_statement() {
+HandlerResult parameters_statement() {
   Value formal = pop_raw();
   if (formal.kind != kSymbolRef) raise_error(139);
   Value arg = pop_raw();
@@ -166,12 +166,12 @@ int parameters_statement() {
     assign_value(*rec, arg);
   }
   rec->flags &= ~kFlagPublic;
-  return 0;
+  return kHandlerNext;
 }
 
 // Array declaration: the variable on top, then the column count (with a
 // non-zero flag word) and the row count.
-int array_declaration() {
+HandlerResult array_declaration() {
   Value ref = pop_raw();
   VariableRecord* rec = nullptr;
   if (ref.kind == kSymbolRef) {
@@ -193,7 +193,7 @@ int array_declaration() {
   int rows = pop_integer();
   long count = cols ? long(rows) * cols : rows;
   if (rows < 0 || cols < 0 || count > kMaxArrayElements) raise_error(130);
-  if (count_only) return 0;
+  if (count_only) return kHandlerNext;
   if (rec->area != kMemoryArea) raise_error(166);
   auto elements = std::unique_ptr<VariableRecord[]>(new (std::nothrow) VariableRecord[count ? count : 1]);
   if (!elements) raise_error(9);
@@ -212,10 +212,10 @@ int array_declaration() {
   rec->decimals = static_cast<uint8_t>(cols);
   rec->v.i = cols ? 2 : 1;
   rec->elements = std::move(elements);
-  return 0;
+  return kHandlerNext;
 }
 
-int release_named() {
+HandlerResult release_named() {
   int n = pop_integer();
   for (int k = 0; k < n; ++k) {
     Value ref = pop_raw();
@@ -233,10 +233,10 @@ int release_named() {
     if (rec->area == kMemoryArea) release_memory_variable(rec);
   }
   g_memory.trim_top();  // released records at the top are given back
-  return 0;
+  return kHandlerNext;
 }
 
-int release_all() {
+HandlerResult release_all() {
   int mode = g_clauses.flag_word;
   const char* pattern = nullptr;
   char buf[64] = {};
@@ -247,10 +247,10 @@ int release_all() {
   }
   int mark = g_program ? g_program->variable_mark : 0;
   g_memory.release_above_mark(mark, mode, pattern, true);
-  return 0;
+  return kHandlerNext;
 }
 
-int step_variable(int delta) {
+HandlerResult step_variable(int delta) {
   int n = g_clauses.flag_word > 0 ? g_clauses.flag_word : 1;
   for (int k = 0; k < n; ++k) {
     Value ref = pop_raw();
@@ -283,13 +283,13 @@ int step_variable(int delta) {
     }
     rec->flags |= kFlagChanged;
   }
-  return 0;
+  return kHandlerNext;
 }
 
-int inc_statement() {
+HandlerResult inc_statement() {
   return step_variable(1);
 }
-int dec_statement() {
+HandlerResult dec_statement() {
   return step_variable(-1);
 }
 
@@ -304,7 +304,7 @@ void clear_all() {
   clear_memory();
 }
 
-int clear_statement() {
+HandlerResult clear_statement() {
   switch (g_clauses.flag_word) {
     case 0: kor::ui::release_get_list(); break;
     case 1: kor::ui::clear_output_window(); break;
@@ -318,15 +318,15 @@ int clear_statement() {
       kor::ui::clear_output_window();
       break;
   }
-  return 0;
+  return kHandlerNext;
 }
 
-int clear_all_statement() {
+HandlerResult clear_all_statement() {
   clear_all();
-  return 0;
+  return kHandlerNext;
 }
 
-int display_memory() {
+HandlerResult display_memory() {
   auto out = [](const char* s) { kor::ui::output_text(s, std::strlen(s)); };
   out("\r\nVar     Field Name  Type            Width   Dec   Contents");
   long strings = 0;
@@ -354,24 +354,24 @@ int display_memory() {
   std::snprintf(line, sizeof line, "\nTotal of strings ......   -%ld-.\n", strings);
   out(line);
   out("\n\n");
-  return 0;
+  return kHandlerNext;
 }
 
 }  // namespace
 
 void register_memvar_statements() {
-  set_statement_handler(70, assignment);
-  set_statement_handler(73, release_all);
-  set_statement_handler(92, clear_statement);
-  set_statement_handler(94, dec_statement);
-  set_statement_handler(95, inc_statement);
-  set_statement_handler(118, release_named);
-  set_statement_handler(121, public_statement);
-  set_statement_handler(122, private_statement);
-  set_statement_handler(123, parameters_statement);
-  set_statement_handler(164, clear_all_statement);
-  set_statement_handler(170, array_declaration);
-  set_statement_handler(177, display_memory);
+  set_statement_handler(op::kAssign, assignment);
+  set_statement_handler(op::kReleaseAll, release_all);
+  set_statement_handler(op::kClear, clear_statement);
+  set_statement_handler(op::kDec, dec_statement);
+  set_statement_handler(op::kInc, inc_statement);
+  set_statement_handler(op::kRelease, release_named);
+  set_statement_handler(op::kPublic, public_statement);
+  set_statement_handler(op::kPrivate, private_statement);
+  set_statement_handler(op::kParameters, parameters_statement);
+  set_statement_handler(op::kClearAll, clear_all_statement);
+  set_statement_handler(op::kDeclare, array_declaration);
+  set_statement_handler(op::kDisplayMemory, display_memory);
 }
 
 }  // namespace kor::interp

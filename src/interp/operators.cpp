@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "interp/errors.h"
+#include "interp/instructions.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
 
@@ -46,13 +47,13 @@ void arithmetic(uint16_t code) {
   double ld = 0, rd = 0;
   bool ints = pop_arith(li, ri, ld, rd);
   switch (code) {
-    case 21:  // subtraction
+    case item::kSubtract:  // subtraction
       if (ints) return push_int_or_number(int32_t(li) - ri);
       return push_number(ld == rd ? 0.0 : ld - rd);
-    case 22:  // addition
+    case item::kAdd:  // addition
       if (ints) return push_int_or_number(int32_t(li) + ri);
       return push_number(ld + rd);
-    case 23:  // division
+    case item::kDivide:  // division
       if (ints) {
         if (ri == 0) raise_error(180);
         if (li % ri == 0) return push_int_or_number(int32_t(li) / ri);
@@ -60,7 +61,7 @@ void arithmetic(uint16_t code) {
       }
       if (rd == 0.0) raise_error(180);
       return push_number(ld / rd);
-    case 24:  // multiplication
+    case item::kMultiply:  // multiplication
       if (ints) {
         if (li > -177 && li < 177 && ri > -177 && ri < 177)
           return push_integer(static_cast<int16_t>(li * ri));
@@ -69,14 +70,14 @@ void arithmetic(uint16_t code) {
         return push_number(p);
       }
       return push_number(ld * rd);
-    case 25:  // remainder
+    case item::kRemainder:  // remainder
       if (ints) {
         if (ri == 0) raise_error(180);
         return push_int_or_number(int32_t(li) % int32_t(ri));
       }
       if (rd == 0.0) raise_error(180);
       return push_number(float_remainder(ld, rd));
-    case 26:  // power
+    case item::kPower:  // power
       if (ints) {
         ld = li;
         rd = ri;
@@ -136,19 +137,20 @@ void concatenate(bool trim_left) {
 uint16_t generic_additive(uint16_t code) {
   const Value& r = g_stack.slots[g_stack.top - 1];
   const Value& l = g_stack.slots[g_stack.top - 2];
-  bool plus = code == 28;
-  if (r.kind == kDate || (l.kind == kDate && is_number_kind(r.kind))) return plus ? 47 : 48;
-  if (r.kind == kCharacter || r.kind == kMemo) return plus ? 43 : 44;
-  return plus ? 22 : 21;
+  bool plus = code == item::kPlus;
+  if (r.kind == kDate || (l.kind == kDate && is_number_kind(r.kind)))
+    return plus ? item::kDatePlus : item::kDateMinus;
+  if (r.kind == kCharacter || r.kind == kMemo) return plus ? item::kConcat : item::kConcatTrimmed;
+  return plus ? item::kAdd : item::kSubtract;
 }
 
 void compare(int group, int op) {
   bool result = false;
   int c = 0;
-  if (group == 49) {
+  if (group == item::kCharGreater) {
     pop_two_strings();
     c = compare_texts(g_ops.left_string, g_ops.right_string, set_value(kSetExact) != 0);
-  } else if (group == 55) {
+  } else if (group == item::kDateGreater) {
     pop_two_dates();
     c = g_ops.left_date < g_ops.right_date ? -1 : g_ops.left_date > g_ops.right_date ? 1 : 0;
   } else {
@@ -180,13 +182,13 @@ void compare(int group, int op) {
 
 void generic_compare(uint16_t code) {
   const Value& r = stack_top();
-  int op = code - 31;
+  int op = code - item::kGreater;
   switch (r.kind) {
-    case kDate: return compare(55, op);
-    case kCharacter: return compare(49, op);
+    case kDate: return compare(item::kDateGreater, op);
+    case kCharacter: return compare(item::kCharGreater, op);
     case kInteger:
     case kLogical:
-    case kNumeric: return compare(61, op);
+    case kNumeric: return compare(item::kNumGreater, op);
     default: {
       static const int places[6] = {5, 6, 9, 8, 10, 7};
       raise_variable_error(nullptr, nullptr, places[op], 76);
@@ -195,7 +197,7 @@ void generic_compare(uint16_t code) {
 }
 
 void logical(uint16_t code) {
-  if (code == 37) {
+  if (code == item::kNot) {
     Value v = pop_raw();
     if (v.kind != kLogical) raise_error(104);
     return push_logical(v.i == 0);
@@ -203,7 +205,7 @@ void logical(uint16_t code) {
   Value r = pop_raw();
   Value l = pop_raw();
   if (r.kind != kLogical || l.kind != kLogical) raise_error(104);
-  push_logical(code == 38 ? (l.i && r.i) : (l.i || r.i));
+  push_logical(code == item::kAnd ? (l.i && r.i) : (l.i || r.i));
 }
 
 }  // namespace
@@ -253,18 +255,18 @@ bool wildcard_match(const char* t, const char* p, WildcardTail tail) {
 
 bool run_operator(uint16_t code) {
   switch (code) {
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-      if (code == 21 || code == 22) {
+    case item::kSubtract:
+    case item::kAdd:
+    case item::kDivide:
+    case item::kMultiply:
+    case item::kRemainder:
+    case item::kPower:
+      if (code == item::kSubtract || code == item::kAdd) {
         // A Date operand turns them into the date operators.
         const Value& r = g_stack.top >= 1 ? g_stack.slots[g_stack.top - 1] : g_stack.slots[0];
         const Value& l = g_stack.top >= 2 ? g_stack.slots[g_stack.top - 2] : g_stack.slots[0];
         if (g_stack.top >= 2 && (r.kind == kDate || (l.kind == kDate && is_number_kind(r.kind)))) {
-          if (code == 22)
+          if (code == item::kAdd)
             date_plus();
           else
             date_minus();
@@ -273,50 +275,50 @@ bool run_operator(uint16_t code) {
       }
       arithmetic(code);
       return true;
-    case 27: unary_minus(); return true;
-    case 28:
-    case 29: {
+    case item::kNegate: unary_minus(); return true;
+    case item::kPlus:
+    case item::kMinus: {
       if (g_stack.top < 2) raise_error(44);
       uint16_t real = generic_additive(code);
       return run_operator(real);
     }
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    case 35:
-    case 36: generic_compare(code); return true;
-    case 37:
-    case 38:
-    case 39: logical(code); return true;
-    case 41: {
+    case item::kGreater:
+    case item::kLess:
+    case item::kGreaterEqual:
+    case item::kLessEqual:
+    case item::kEqual:
+    case item::kNotEqual: generic_compare(code); return true;
+    case item::kNot:
+    case item::kAnd:
+    case item::kOr: logical(code); return true;
+    case item::kIn: {
       pop_two_strings();
       push_logical(wildcard_match(g_ops.left_string, g_ops.right_string));
       return true;
     }
-    case 42: {
+    case item::kContains: {
       pop_two_strings();
       push_logical(g_ops.left_string[0] && std::strstr(g_ops.right_string, g_ops.left_string));
       return true;
     }
-    case 43: concatenate(false); return true;
-    case 44: concatenate(true); return true;
-    case 47: date_plus(); return true;
-    case 48: date_minus(); return true;
+    case item::kConcat: concatenate(false); return true;
+    case item::kConcatTrimmed: concatenate(true); return true;
+    case item::kDatePlus: date_plus(); return true;
+    case item::kDateMinus: date_minus(); return true;
     default:
-      if (code >= 49 && code <= 54) {
-        compare(49, code - 49);
+      if (code >= item::kCharGreater && code <= item::kCharNotEqual) {
+        compare(item::kCharGreater, code - item::kCharGreater);
         return true;
       }
-      if (code >= 55 && code <= 60) {
-        compare(55, code - 55);
+      if (code >= item::kDateGreater && code <= item::kDateNotEqual) {
+        compare(item::kDateGreater, code - item::kDateGreater);
         return true;
       }
-      if (code >= 61 && code <= 66) {
+      if (code >= item::kNumGreater && code <= item::kNumNotEqual) {
         if (stack_top().kind == kDate)
-          compare(55, code - 61);
+          compare(item::kDateGreater, code - item::kNumGreater);
         else
-          compare(61, code - 61);
+          compare(item::kNumGreater, code - item::kNumGreater);
         return true;
       }
       return false;

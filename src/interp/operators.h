@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "interp/instructions.h"
 #include "interp/value_stack.h"
 
 namespace kor::interp {
@@ -21,22 +22,22 @@ bool run_operator(uint16_t code);
   if (l.kind == kInteger && r.kind == kInteger) {
     int32_t a = l.i, b = r.i, x;
     switch (code) {
-      case 21:
-      case 29: x = a - b; break;
-      case 22:
-      case 28: x = a + b; break;
-      case 31:
-      case 61: x = a > b; goto logical;
-      case 32:
-      case 62: x = a < b; goto logical;
-      case 33:
-      case 63: x = a >= b; goto logical;
-      case 34:
-      case 64: x = a <= b; goto logical;
-      case 35:
-      case 65: x = a == b; goto logical;
-      case 36:
-      case 66: x = a != b; goto logical;
+      case item::kSubtract:
+      case item::kMinus: x = a - b; break;
+      case item::kAdd:
+      case item::kPlus: x = a + b; break;
+      case item::kGreater:
+      case item::kNumGreater: x = a > b; goto logical;
+      case item::kLess:
+      case item::kNumLess: x = a < b; goto logical;
+      case item::kGreaterEqual:
+      case item::kNumGreaterEqual: x = a >= b; goto logical;
+      case item::kLessEqual:
+      case item::kNumLessEqual: x = a <= b; goto logical;
+      case item::kEqual:
+      case item::kNumEqual: x = a == b; goto logical;
+      case item::kNotEqual:
+      case item::kNumNotEqual: x = a != b; goto logical;
       default: return false;
     }
     if (x < -32768 || x > 32767) return false;  // becomes Numeric
@@ -57,23 +58,23 @@ bool run_operator(uint16_t code);
   double a = l.kind == kInteger ? l.i : l.num, b = r.kind == kInteger ? r.i : r.num;
   int x;
   switch (code) {
-    case 21:
-    case 29: l.num = a == b ? 0.0 : a - b; goto number;
-    case 22:
-    case 28: l.num = a + b; goto number;
-    case 24: l.num = a * b; goto number;
-    case 31:
-    case 61: x = a > b; break;
-    case 32:
-    case 62: x = a < b; break;
-    case 33:
-    case 63: x = a >= b; break;
-    case 34:
-    case 64: x = a <= b; break;
-    case 35:
-    case 65: x = a == b; break;
-    case 36:
-    case 66: x = a != b; break;
+    case item::kSubtract:
+    case item::kMinus: l.num = a == b ? 0.0 : a - b; goto number;
+    case item::kAdd:
+    case item::kPlus: l.num = a + b; goto number;
+    case item::kMultiply: l.num = a * b; goto number;
+    case item::kGreater:
+    case item::kNumGreater: x = a > b; break;
+    case item::kLess:
+    case item::kNumLess: x = a < b; break;
+    case item::kGreaterEqual:
+    case item::kNumGreaterEqual: x = a >= b; break;
+    case item::kLessEqual:
+    case item::kNumLessEqual: x = a <= b; break;
+    case item::kEqual:
+    case item::kNumEqual: x = a == b; break;
+    case item::kNotEqual:
+    case item::kNumNotEqual: x = a != b; break;
     default: return false;
   }
   --g_stack.top;

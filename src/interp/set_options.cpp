@@ -40,13 +40,13 @@ bool SetOptionTable::has_variable(int k) const {
   return k >= 0 && k < kSetOptionCount && kHasVariable[k];
 }
 
-int set_option_statement() {
+HandlerResult set_option_statement() {
   int k = pop_integer();
   int16_t v = g_clauses.flag_word;
-  if (k < 0 || k >= kSetOptionCount) return 0;
+  if (k < 0 || k >= kSetOptionCount) return kHandlerNext;
   if (g_set.has_variable(k)) {
     g_set.value[k] = v;
-    return 0;
+    return kHandlerNext;
   }
   switch (k) {
     case kSetColor:
@@ -54,14 +54,14 @@ int set_option_statement() {
     case kSetIntensity: statement_not_available("SET COLOR");
     case kSetDevicePrinter:
       if (v) statement_not_available("SET DEVICE TO PRINTER");
-      return 0;
+      return kHandlerNext;
     case kSetPrinter:
       if (v) statement_not_available("SET PRINTER ON");
-      return 0;
+      return kHandlerNext;
     case kSetGetFrame:
     case kSetConsoleFont:
-    case kSetCursor: g_set.value[k] = v; return 0;
-    default: return 0;
+    case kSetCursor: g_set.value[k] = v; return kHandlerNext;
+    default: return kHandlerNext;
   }
 }
 

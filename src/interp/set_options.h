@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "interp/interpreter.h"
+
 namespace kor::interp {
 
 // Option numbers that the run-time system reads.
@@ -62,6 +64,6 @@ inline int16_t set_value(int k) {
 }
 
 // SET option statement (opcode 147).
-int set_option_statement();
+HandlerResult set_option_statement();
 
 }  // namespace kor::interp

@@ -136,7 +136,7 @@ std::vector<std::string> print_item(const Value& v, const ListItem& item) {
   }
 }
 
-int output_list_statement() {
+HandlerResult output_list_statement() {
   const std::vector<ListItem> items = take_list_items(g_clauses.flag_word);
   std::vector<WrappedItem> wrapped;
   for (size_t k = 0; k < items.size(); ++k) {
@@ -162,68 +162,68 @@ int output_list_statement() {
       put(w.chunks[w.next++]);
     }
   }
-  return 0;
+  return kHandlerNext;
 }
 
-int new_line_statement() {
+HandlerResult new_line_statement() {
   new_line();
-  return 0;
+  return kHandlerNext;
 }
 
-int at_position_statement() {
+HandlerResult at_position_statement() {
   pop_two_integers();
   move_output_position(g_ops.left_int, g_ops.right_int);
-  return 0;
+  return kHandlerNext;
 }
 
-int say_statement() {
+HandlerResult say_statement() {
   if (g_clauses.flag_word & 0x01) statement_not_available("SAY ... PICTURE");
   if (stack_top().kind == kPicture) statement_not_available("picture output");
   const char* text = pop_as_text();
   output_text_in(text, std::strlen(text), say_attribute());
-  return 0;
+  return kHandlerNext;
 }
 
-int clear_to_end_of_row_statement() {
+HandlerResult clear_to_end_of_row_statement() {
   TextWindow& w = current_output_window();
   clear_row_part(w, w.cursor_row, w.cursor_col, w.horizontal_offset + w.visible_cols - 1,
                  standard_attribute());
-  return 0;
+  return kHandlerNext;
 }
 
-int clear_to_end_statement() {
+HandlerResult clear_to_end_statement() {
   clear_to_end_of_window(current_output_window(), standard_attribute());
-  return 0;
+  return kHandlerNext;
 }
 
-int clear_to_statement() {
+HandlerResult clear_to_statement() {
   pop_two_integers();
   TextWindow& w = current_output_window();
   clear_region(w, w.cursor_row, w.cursor_col, g_ops.left_int, g_ops.right_int);
-  return 0;
+  return kHandlerNext;
 }
 
-int clear_screen_statement() {
+HandlerResult clear_screen_statement() {
   clear_output_window();
-  return 0;
+  return kHandlerNext;
 }
 
-int beep_statement() {
+HandlerResult beep_statement() {
   beep();
-  return 0;
+  return kHandlerNext;
 }
 
-int set_alternate_to_statement() {
+HandlerResult set_alternate_to_statement() {
   const char* name = g_clauses.file_name_1;
   if (!*name) {
     close_alternate();
-    return 0;
+    return kHandlerNext;
   }
   // With a directory chosen by the change-directory statement, a name
   // without one of its own is created there.
   const std::string path = kor::win::host_path_for_create(kor::interp::in_chosen_directory(name));
   if (path.empty() || !open_alternate(path)) raise_error(38);
-  return 0;
+  return kHandlerNext;
 }
 
 }  // namespace
@@ -261,17 +261,17 @@ std::vector<std::string> wrap_chunks(std::string_view text, int width) {
 }
 
 void register_console_statements() {
-  set_statement_handler(69, output_list_statement);
-  set_statement_handler(134, new_line_statement);
-  set_statement_handler(71, at_position_statement);
-  set_statement_handler(74, say_statement);
-  set_statement_handler(86, clear_to_end_of_row_statement);
-  set_statement_handler(190, clear_to_end_statement);
-  set_statement_handler(87, clear_to_statement);
-  set_statement_handler(82, clear_screen_statement);
-  set_statement_handler(84, clear_screen_statement);
-  set_statement_handler(81, beep_statement);
-  set_statement_handler(153, set_alternate_to_statement);
+  set_statement_handler(op::kOutputList, output_list_statement);
+  set_statement_handler(op::kNewLine, new_line_statement);
+  set_statement_handler(op::kAtPosition, at_position_statement);
+  set_statement_handler(op::kSay, say_statement);
+  set_statement_handler(op::kClearToEndOfRow, clear_to_end_of_row_statement);
+  set_statement_handler(op::kClearToEnd, clear_to_end_statement);
+  set_statement_handler(op::kClearTo, clear_to_statement);
+  set_statement_handler(op::kClearScreen, clear_screen_statement);
+  set_statement_handler(op::kClearScreenAlias, clear_screen_statement);
+  set_statement_handler(op::kBeep, beep_statement);
+  set_statement_handler(op::kSetAlternateTo, set_alternate_to_statement);
 }
 
 }  // namespace kor::ui
