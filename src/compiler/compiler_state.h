@@ -11,11 +11,18 @@
 #include "compiler/program_builder.h"
 #include "compiler/source_reader.h"
 #include "expr/tokenizer.h"
+#include "interp/instructions.h"
 
 namespace kor::compiler {
 
 using kor::expr::Token;
 using kor::expr::TokenClass;
+using kor::interp::kBlockMark;
+using kor::interp::kEndItem;
+using kor::interp::kEndProgram;
+namespace item = kor::interp::item;
+namespace op = kor::interp::op;
+namespace clause = kor::interp::clause;
 
 // Expression types as the compiler establishes them.
 enum ExprType : int { kTypeUnknown = -1, kTypeChar = 0, kTypeNum = 1, kTypeLogical = 2, kTypeDate = 10 };

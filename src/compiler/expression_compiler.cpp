@@ -35,7 +35,7 @@ void Compiler::expr_or() {
   for (;;) {
     const Token& t = next();
     if (t.kind == TokenClass::LogicalOperator && (t.value == 0 || t.value == 1)) {
-      int code = t.value == 0 ? 38 : 39;
+      int code = t.value == 0 ? item::kAnd : item::kOr;
       type_ = kTypeUnknown;
       expr_not();
       emit(static_cast<uint16_t>(code));
@@ -51,7 +51,7 @@ void Compiler::expr_not() {
   const Token& t = next();
   if (t.kind == TokenClass::LogicalOperator && t.value == 2) {
     expr_compare();
-    emit(37);
+    emit(item::kNot);
     type_ = kTypeLogical;
     return;
   }
@@ -68,16 +68,16 @@ void Compiler::expr_compare() {
   }
   const int base = kor::expr::comparison_item(t.value);
   expr_contains();
-  if (base == 41) {
-    emit(41);
+  if (base == item::kIn) {
+    emit(item::kIn);
   } else {
     int code = base;
     if (type_ == kTypeChar)
-      code += 18;
+      code += kor::interp::kCharComparison;
     else if (type_ == kTypeNum)
-      code += 30;
+      code += kor::interp::kNumComparison;
     else if (type_ == kTypeDate)
-      code += 24;
+      code += kor::interp::kDateComparison;
     emit(static_cast<uint16_t>(code));
   }
   type_ = kTypeLogical;
@@ -89,7 +89,7 @@ void Compiler::expr_contains() {
     const Token& t = next();
     if (t.kind == TokenClass::Arithmetic && t.value == arith::contains) {
       expr_sum();
-      emit(42);
+      emit(item::kContains);
       type_ = kTypeLogical;
       continue;
     }
@@ -108,14 +108,14 @@ void Compiler::expr_sum() {
       expr_product();
       int type = type_ != kTypeUnknown ? type_ : before;
       if (type == kTypeNum)
-        emit(plus ? 22 : 21);
+        emit(plus ? item::kAdd : item::kSubtract);
       else if (type == kTypeChar)
-        emit(plus ? 43 : 44);
+        emit(plus ? item::kConcat : item::kConcatTrimmed);
       else if (type == kTypeDate) {
-        emit(plus ? 47 : 48);
+        emit(plus ? item::kDatePlus : item::kDateMinus);
         if (!plus) type_ = kTypeUnknown;  // date - date is a number, date - n a date
       } else {
-        emit(plus ? 28 : 29);
+        emit(plus ? item::kPlus : item::kMinus);
       }
       continue;
     }
@@ -130,7 +130,9 @@ void Compiler::expr_product() {
     const Token& t = next();
     if (t.kind == TokenClass::Arithmetic &&
         (t.value == arith::times || t.value == arith::divide || t.value == arith::backslash)) {
-      int code = t.value == arith::times ? 24 : t.value == arith::divide ? 23 : 25;
+      int code = t.value == arith::times    ? item::kMultiply
+                 : t.value == arith::divide ? item::kDivide
+                                            : item::kRemainder;
       expr_power();
       emit(static_cast<uint16_t>(code));
       if (type_ == kTypeChar) fail("Type conflict");
@@ -146,7 +148,7 @@ void Compiler::expr_power() {
   const Token& t = next();
   if (t.kind == TokenClass::Arithmetic && t.value == arith::power) {
     expr_power();
-    emit(26);
+    emit(item::kPower);
     return;
   }
   back();
@@ -165,7 +167,7 @@ void Compiler::expr_unary() {
     }
     back();
     expr_primary();
-    if (minus) emit(27);
+    if (minus) emit(item::kNegate);
     return;
   }
   back();
@@ -208,7 +210,7 @@ void Compiler::compile_macro_text(const std::string& text) {
   bool first = true;
   std::string piece;
   auto join = [&]() {
-    if (!first) emit(43);
+    if (!first) emit(item::kConcat);
     first = false;
   };
   size_t i = 0;
@@ -272,9 +274,9 @@ void Compiler::emit_entry(const std::string& name) {
   // anything else is looked up by name when the code runs.
   emit(item::kPoolString);
   emit(b_.pool_text(name));
-  emit(item::kKindWord);
+  emit(clause::kKindWord);
   emit(0);
-  emit(item::kDoTarget);
+  emit(clause::kDoTarget);
   entry_fixups_[name].push_back(static_cast<uint16_t>(b_.position() - 5));
 }
 
@@ -292,7 +294,7 @@ void Compiler::compile_user_call(const std::string& name) {
   }
   type_ = saved;
   emit_entry(name);
-  emit(item::kUserFunction);
+  emit(clause::kUserFunction);
 }
 
 void Compiler::compile_function(int id) {
@@ -428,7 +430,7 @@ void Compiler::expr_primary() {
       while (e < src.size() && !std::strchr(" \t()+,|", src[e])) ++e;
       std::string raw(src.substr(p, e - p));
       compile_macro_text("&" + raw);
-      emit(item::kMacro);
+      emit(clause::kMacro);
       tok_.set_source(src.substr(e));
       return;
     }

@@ -27,13 +27,13 @@ void Compiler::begin_record() {
   emit(0);  // the length, patched by end_record
   emit(item::kPoolString);
   emit(b_.pool_text(routine_));
-  emit(item::kRoutineName);
-  emit(item::kLineNumber);
+  emit(clause::kRoutineName);
+  emit(clause::kLineNumber);
   emit(static_cast<uint16_t>(line_));
 }
 
 void Compiler::end_record() {
-  emit(item::kEnd);
+  emit(kEndItem);
   b_.patch(record_start_, static_cast<uint16_t>(b_.position() - record_start_));
 }
 
@@ -234,9 +234,9 @@ std::vector<uint8_t> Compiler::run() {
       // Replace "9 name, 502 0, 577" by "5 entry" and no-operation clauses.
       b_.patch(at, item::kInteger);
       b_.patch(at + 1, it->second);
-      b_.patch(at + 2, 503);
-      b_.patch(at + 3, 503);
-      b_.patch(at + 4, 503);
+      b_.patch(at + 2, clause::kFiller);
+      b_.patch(at + 3, clause::kFiller);
+      b_.patch(at + 4, clause::kFiller);
     }
   }
   return b_.image();
@@ -250,7 +250,7 @@ void Compiler::close_main() {
   end_record();
   uint16_t end = b_.position();
   emit(2);
-  emit(0xFFFF);
+  emit(kEndProgram);
   for (uint16_t at : end_fixups_) b_.patch(at, end);
   end_fixups_.clear();
   main_closed_ = true;
@@ -304,7 +304,7 @@ void Compiler::macro_name_reference() {
   size_t e = p;
   while (e < src.size() && src[e] != ' ' && src[e] != '=' && src[e] != ',') ++e;
   compile_macro_text("&" + std::string(src.substr(p, e - p)));
-  emit(item::kNameOfText);
+  emit(clause::kNameOfText);
   tok_.set_source(src.substr(e));
 }
 
@@ -391,7 +391,7 @@ void Compiler::statement(const Token& first) {
     case 37: st_erase(); return;
     case 100: st_cd(); return;
     case 63: simple(op::kRetry); return;
-    case 64: simple(op::kContinue); return;
+    case 64: simple(op::kContinueAfterError); return;
     case 9: simple(op::kQuit); return;
     case 82: simple(op::kCancel); return;
     case 57: simple(op::kBeep); return;
@@ -461,13 +461,13 @@ void Compiler::st_store() {
 void Compiler::emit_block(void (Compiler::*part)()) {
   emit(item::kBlock);
   uint16_t start = b_.position();
-  emit(10);
+  emit(kBlockMark);
   emit(0);
   int saved = type_;
   type_ = kTypeUnknown;
   (this->*part)();
   type_ = saved;
-  emit(item::kEnd);
+  emit(kEndItem);
   b_.patch(start + 1, static_cast<uint16_t>(b_.position() - start - 1));
 }
 
@@ -515,7 +515,7 @@ void Compiler::st_at() {
     compile_expression();
     if (accept_word("PICTURE")) {
       compile_expression();
-      emit(item::kTextA);
+      emit(clause::kTextA);
       emit(item::kFlagWord);
       emit(1);
     }
@@ -648,9 +648,9 @@ void Compiler::st_do() {
   }
   if (by_expression) {
     paste_code(name_code, args_start);
-    emit(item::kKindWord);
+    emit(clause::kKindWord);
     emit(0);
-    emit(item::kDoTarget);
+    emit(clause::kDoTarget);
   } else {
     emit_entry(name);
   }
@@ -931,7 +931,7 @@ void Compiler::st_declare() {
     uint16_t sym = symbol_of(name);
     emit(item::kRef);
     emit(sym);
-    emit(item::kCreateVars);
+    emit(clause::kCreateVars);
     emit(1);
     type_ = kTypeUnknown;
     expr_or();
@@ -995,7 +995,7 @@ void Compiler::st_save() {
   begin_record();
   expect_word("TO");
   push_name_operand();
-  emit(item::kFileMem);
+  emit(clause::kFileMem);
   int mode = 0;
   if (accept_word("ALL")) {
     if (accept_word("LIKE"))
@@ -1016,7 +1016,7 @@ void Compiler::st_restore() {
   begin_record();
   expect_word("FROM");
   push_name_operand();
-  emit(item::kFileMem);
+  emit(clause::kFileMem);
   bool additive = accept_word("ADDITIVE");
   emit(item::kFlagWord);
   emit(additive ? 1 : 0);
@@ -1099,7 +1099,7 @@ void Compiler::st_set() {
       emit_string("");
     else
       push_name_operand();
-    emit(item::kTextA);
+    emit(clause::kTextA);
     emit(op::kSetDefault);
     end_record();
     return;
@@ -1113,7 +1113,7 @@ void Compiler::st_set() {
       emit(op::kOn);
     } else {
       push_name_operand();
-      emit(item::kFileTxt);
+      emit(clause::kFileTxt);
       emit(op::kSetAlternateTo);
     }
     end_record();
@@ -1152,7 +1152,7 @@ void Compiler::st_set() {
       emit(0);
     } else {
       compile_expression();
-      emit(item::kPopFlag);
+      emit(clause::kPopFlag);
       emit_integer(option);
     }
   } else {
@@ -1177,11 +1177,11 @@ void Compiler::st_file_pair(int opcode) {
   if (opcode == op::kCopyFile) expect_word("FILE");
   begin_record();
   push_name_operand();
-  emit(item::kFileAny);
-  emit(item::kCopyName);
+  emit(clause::kFileAny);
+  emit(clause::kCopyName);
   expect_word("TO");
   push_name_operand();
-  emit(item::kFileAny);
+  emit(clause::kFileAny);
   emit(static_cast<uint16_t>(opcode));
   end_record();
 }
@@ -1189,7 +1189,7 @@ void Compiler::st_file_pair(int opcode) {
 void Compiler::st_erase() {
   begin_record();
   push_name_operand();
-  emit(item::kFileAny);
+  emit(clause::kFileAny);
   emit(op::kErase);
   end_record();
 }

@@ -40,24 +40,8 @@ constexpr int type_numeric = 1;
 constexpr int type_logical = 2;
 constexpr int type_date = 10;
 
-// Items.
-constexpr std::uint16_t item_name = 2;
-constexpr std::uint16_t item_integer = 5;
-constexpr std::uint16_t item_logical = 6;
-constexpr std::uint16_t item_date = 7;
-constexpr std::uint16_t item_string = 14;
-constexpr std::uint16_t item_real = 18;
-constexpr std::uint16_t item_negate = 27;
-constexpr std::uint16_t item_call = 30;
-constexpr std::uint16_t item_not = 37;
-constexpr std::uint16_t item_and = 38;
-constexpr std::uint16_t item_or = 39;
-constexpr std::uint16_t item_in = 41;
-constexpr std::uint16_t item_contains = 42;
-constexpr std::uint16_t item_concat = 43;
-constexpr std::uint16_t item_power = 26;
-constexpr std::uint16_t item_macro = 574;
-constexpr std::uint16_t item_end = 0xFFFE;
+namespace item = kor::interp::item;
+namespace clause = kor::interp::clause;
 
 // The last word of the buffer is kept for the end item.
 constexpr std::size_t end_word = macro_code_words - 1;
@@ -126,7 +110,7 @@ class MacroCompiler {
     tokens_.set_user_functions_allowed(false);
     tokens_.set_source(text);
     expression();
-    out_.words[position_] = item_end;
+    out_.words[position_] = kor::interp::kEndItem;
     out_.words[1] = static_cast<std::uint16_t>(position_ + 1);
     out_.words[0] = 10;
   }
@@ -156,16 +140,16 @@ class MacroCompiler {
     std::memset(bytes, 0, text_words * 2);
     std::memcpy(bytes, text.data(), text.size());
   }
-  void emit_integer(int value) { emit(item_integer, static_cast<std::uint16_t>(value)); }
+  void emit_integer(int value) { emit(item::kInteger, static_cast<std::uint16_t>(value)); }
   void emit_real(double value) {
     std::uint16_t* at = reserve(5);
-    at[0] = item_real;
+    at[0] = item::kInlineDouble;
     std::memcpy(at + 1, &value, sizeof value);
   }
   void emit_date(DayNumber day) {
     std::uint16_t* at = reserve(3);
     const auto bits = static_cast<std::uint32_t>(day);
-    at[0] = item_date;
+    at[0] = item::kDate;
     at[1] = static_cast<std::uint16_t>(bits & 0xFFFF);
     at[2] = static_cast<std::uint16_t>(bits >> 16);
   }
@@ -175,7 +159,7 @@ class MacroCompiler {
       if (options_->is_field && !options_->is_field(upper_name.c_str())) raise_error(error_not_a_field);
       collect_name(upper_name);
     }
-    emit_text_item(item_name, upper_name);
+    emit_text_item(item::kName, upper_name);
   }
   void collect_name(const std::string& name) {
     if (options_->names == nullptr) return;
@@ -203,10 +187,10 @@ class MacroCompiler {
         back();
         return;
       }
-      const std::uint16_t item = t.value == logical_operator::and_op ? item_and : item_or;
+      const std::uint16_t code = t.value == logical_operator::and_op ? item::kAnd : item::kOr;
       type_ = type_unknown;
       logical_term();
-      emit(item);
+      emit(code);
     }
   }
 
@@ -214,7 +198,7 @@ class MacroCompiler {
     const Token& t = next();
     if (t.kind == TokenClass::LogicalOperator && t.value == logical_operator::not_op) {
       comparison();
-      emit(item_not);
+      emit(item::kNot);
       return;
     }
     back();
@@ -230,16 +214,16 @@ class MacroCompiler {
     }
     int base = comparison_item(t.value);
     containment();
-    if (base == item_in) {
-      emit(item_in);
+    if (base == item::kIn) {
+      emit(item::kIn);
       return;
     }
     if (type_ == type_character)
-      base += 18;
+      base += kor::interp::kCharComparison;
     else if (type_ == type_numeric)
-      base += 30;
+      base += kor::interp::kNumComparison;
     else if (type_ == type_date)
-      base += 24;
+      base += kor::interp::kDateComparison;
     emit(static_cast<std::uint16_t>(base));
   }
 
@@ -247,7 +231,7 @@ class MacroCompiler {
     sum();
     while (is_arithmetic(next(), arithmetic::contains)) {
       sum();
-      emit(item_contains);
+      emit(item::kContains);
     }
     back();
   }
@@ -263,13 +247,13 @@ class MacroCompiler {
       const bool plus = t.value == arithmetic::plus;
       product();
       switch (type_) {
-        case type_numeric: emit(plus ? 22 : 21); break;
-        case type_character: emit(plus ? 43 : 44); break;
+        case type_numeric: emit(plus ? item::kAdd : item::kSubtract); break;
+        case type_character: emit(plus ? item::kConcat : item::kConcatTrimmed); break;
         case type_date:
-          emit(plus ? 47 : 48);
+          emit(plus ? item::kDatePlus : item::kDateMinus);
           if (!plus) type_ = type_numeric;
           break;
-        default: emit(plus ? 28 : 29); break;
+        default: emit(plus ? item::kPlus : item::kMinus); break;
       }
     }
   }
@@ -278,19 +262,19 @@ class MacroCompiler {
     power();
     for (;;) {
       const Token& t = next();
-      std::uint16_t item = 0;
+      std::uint16_t code = 0;
       if (is_arithmetic(t, arithmetic::times))
-        item = 24;
+        code = item::kMultiply;
       else if (is_arithmetic(t, arithmetic::divide))
-        item = 23;
+        code = item::kDivide;
       else if (is_arithmetic(t, arithmetic::backslash))
-        item = 25;
-      if (item == 0) {
+        code = item::kRemainder;
+      if (code == 0) {
         back();
         return;
       }
       power();
-      emit(item);
+      emit(code);
     }
   }
 
@@ -298,7 +282,7 @@ class MacroCompiler {
     unary();
     if (is_arithmetic(next(), arithmetic::power)) {
       power();
-      emit(item_power);
+      emit(item::kPower);
       return;
     }
     back();
@@ -314,7 +298,7 @@ class MacroCompiler {
       }
       back();
       primary();
-      emit(item_negate);
+      emit(item::kNegate);
       return;
     }
     if (!is_arithmetic(t, arithmetic::plus)) back();
@@ -335,12 +319,12 @@ class MacroCompiler {
         if (has_macro_reference(t.text))
           macro_string(t.text);
         else
-          emit_text_item(item_string, t.text);
+          emit_text_item(item::kInlineString, t.text);
         return;
       case TokenClass::Number: number_literal(t.text, false); return;
       case TokenClass::Logical:
         require_type(type_logical);
-        emit(item_logical, t.value != 0 ? 1 : 0);
+        emit(item::kLogical, t.value != 0 ? 1 : 0);
         type_ = type_logical;
         return;
       case TokenClass::Date: date_literal(t.text); return;
@@ -444,7 +428,7 @@ class MacroCompiler {
     const FunctionSignature* row = function_signature(id);
     if (row == nullptr) raise_error(error_malformed);
     if (id == bare_function_id) {
-      emit(item_call, static_cast<std::uint16_t>(row->id));
+      emit(item::kCall, static_cast<std::uint16_t>(row->id));
       return;
     }
     const int established = type_;
@@ -467,7 +451,7 @@ class MacroCompiler {
     }
     type_ = established;
     if (written == 0) next();  // the ")" of an empty list
-    emit(item_call, static_cast<std::uint16_t>(row->id));
+    emit(item::kCall, static_cast<std::uint16_t>(row->id));
     if (!is_close(tokens_.current())) raise_error(error_close_expected);
   }
 
@@ -496,7 +480,7 @@ class MacroCompiler {
   }
 
   // "&": the text from the "&" up to a blank, tab, "(", ")", "+", ",", "|"
-  // or the end is built as a macro string when the code runs, and item 574
+  // or the end is built as a macro string when the code runs, and clause 574
   // compiles and runs what it built.
   void macro_operator() {
     const std::string_view source = tokens_.source();
@@ -506,7 +490,7 @@ class MacroCompiler {
       ++last;
     if (last == first) raise_error(error_unexpected);
     macro_string("&" + std::string(source.substr(first, last - first)));
-    emit(item_macro);
+    emit(clause::kMacro);
     tokens_.set_source(source.substr(last));
   }
 
@@ -516,7 +500,7 @@ class MacroCompiler {
   void macro_string(std::string_view text) {
     bool first = true;
     const auto join = [&] {
-      if (!first) emit(item_concat);
+      if (!first) emit(item::kConcat);
       first = false;
     };
     std::string piece;
@@ -527,7 +511,7 @@ class MacroCompiler {
         continue;
       }
       if (!piece.empty()) {
-        emit_text_item(item_string, piece);
+        emit_text_item(item::kInlineString, piece);
         join();
         piece.clear();
       }
@@ -538,7 +522,7 @@ class MacroCompiler {
       join();
     }
     if (!piece.empty() || first) {
-      emit_text_item(item_string, piece);
+      emit_text_item(item::kInlineString, piece);
       join();
     }
   }

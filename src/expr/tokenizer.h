@@ -43,6 +43,7 @@
 #include <string_view>
 
 #include "expr/keyword_tables.h"
+#include "interp/instructions.h"
 
 namespace kor::expr {
 
@@ -80,13 +81,13 @@ inline constexpr int greater = 0, less = 1, equal = 2, not_equal = 3, greater_eq
 // for IN.
 constexpr int comparison_item(int relational_value) {
   switch (relational_value) {
-    case relational::greater: return 31;
-    case relational::less: return 32;
-    case relational::greater_equal: return 33;
-    case relational::less_equal: return 34;
-    case relational::equal: return 35;
-    case relational::not_equal: return 36;
-    default: return 41;
+    case relational::greater: return kor::interp::item::kGreater;
+    case relational::less: return kor::interp::item::kLess;
+    case relational::greater_equal: return kor::interp::item::kGreaterEqual;
+    case relational::less_equal: return kor::interp::item::kLessEqual;
+    case relational::equal: return kor::interp::item::kEqual;
+    case relational::not_equal: return kor::interp::item::kNotEqual;
+    default: return kor::interp::item::kIn;
   }
 }
 // Values of logical-operator tokens.
