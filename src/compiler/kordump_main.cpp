@@ -1,5 +1,7 @@
 // kordump: lists a program file: header, pool texts, symbols, procedures and
-// every statement record with its items named.
+// every statement record with its items named as in interp/instructions.h.
+// Exits with 2 when a record does not decode (an unknown code, operands past
+// its end, no end item).
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -8,89 +10,74 @@
 #include <string>
 #include <vector>
 
+#include "interp/instructions.h"
 #include "interp/program.h"
 
 namespace {
 
-const char* item_name(unsigned code) {
-  switch (code) {
-    case 1: return "var";
-    case 2: return "name";
-    case 3: return "ref";
-    case 5: return "int";
-    case 6: return "logical";
-    case 7: return "date";
-    case 8: return "double";
-    case 9: return "string";
-    case 10: return "block";
-    case 14: return "text";
-    case 15: return "nameref";
-    case 18: return "real";
-    case 21: return "sub";
-    case 22: return "add";
-    case 23: return "div";
-    case 24: return "mul";
-    case 25: return "mod";
-    case 26: return "pow";
-    case 27: return "neg";
-    case 28: return "plus?";
-    case 29: return "minus?";
-    case 30: return "call";
-    case 37: return "not";
-    case 38: return "and";
-    case 39: return "or";
-    case 41: return "in";
-    case 42: return "$";
-    case 43: return "concat";
-    case 44: return "concat-trim";
-    case 45: return "flag";
-    case 46: return "second";
-    case 47: return "date+";
-    case 48: return "date-";
-    case 67: return "jump-if-false";
-    case 68: return "jump";
-    case 0xFFFE: return "end";
-    default: break;
-  }
-  if (code >= 31 && code <= 36) return "compare?";
-  if (code >= 49 && code <= 54) return "compare-char";
-  if (code >= 55 && code <= 60) return "compare-date";
-  if (code >= 61 && code <= 66) return "compare-num";
-  if (code >= 69 && code <= 198) return "op";
-  if (code >= 500) return "clause";
-  return "?";
-}
+using kor::interp::find_instruction;
+using kor::interp::Instruction;
+using kor::interp::Operands;
 
-// Operand words of an item (-1: inline text).
-int operands(unsigned code) {
-  switch (code) {
-    case 1:
-    case 3:
-    case 5:
-    case 6:
-    case 8:
-    case 9:
-    case 16:
-    case 30:
-    case 45:
-    case 46: return 1;
-    case 7: return 2;
-    case 18: return 4;
-    case 2:
-    case 14:
-    case 15: return -1;
-    case 502:
-    case 508:
-    case 509:
-    case 510:
-    case 512:
-    case 528:
-    case 565:
-    case 566:
-    case 568:
-    case 569: return 1;
-    default: return 0;
+// Lists the items of the record from word i to end (one past its last word);
+// false when the record does not decode as the instruction table says.
+bool list_items(const kor::interp::ProgramImage& img, const uint16_t* code, size_t i, size_t end) {
+  while (i < end) {
+    uint16_t c = code[i++];
+    if (c == kor::interp::kEndItem) {
+      std::printf(" End");
+      continue;
+    }
+    const Instruction* row = find_instruction(c);
+    if (!row) {
+      std::printf(" ?%u\n", c);
+      return false;
+    }
+    std::printf(" %s", row->name);
+    switch (row->operands) {
+      case Operands::None: break;
+      case Operands::Word:
+      case Operands::Words2:
+      case Operands::Words4: {
+        int n = row->operands == Operands::Word ? 1 : row->operands == Operands::Words2 ? 2 : 4;
+        if (i + n > end) {
+          std::printf(" (operands run past the record)\n");
+          return false;
+        }
+        for (int k = 0; k < n; ++k) {
+          uint16_t w = code[i++];
+          if (c == kor::interp::item::kPoolString && w < img.pool.size())
+            std::printf(" \"%s\"", img.pool.data() + w);
+          else
+            std::printf(" %d", static_cast<int16_t>(w));
+        }
+        break;
+      }
+      case Operands::Text: {
+        const char* s = reinterpret_cast<const char*>(code + i);
+        size_t room = (end - i) * 2;
+        size_t l = strnlen(s, room);
+        if (l == room) {
+          std::printf(" (text runs past the record)\n");
+          return false;
+        }
+        std::printf(" \"%.*s\"", static_cast<int>(l), s);
+        i += (l + 2) / 2;
+        break;
+      }
+      case Operands::Block:
+        // The block's mark and length; its items follow in the record.
+        if (i + 2 > end || code[i] != kor::interp::kBlockMark) {
+          std::printf(" (no block)\n");
+          return false;
+        }
+        std::printf("[%u]", code[i + 1]);
+        i += 2;
+        break;
+    }
   }
+  std::printf("\n");
+  return code[end - 1] == kor::interp::kEndItem;
 }
 
 }  // namespace
@@ -125,6 +112,7 @@ int main(int argc, char** argv) {
   std::printf("\ncode:\n");
   const uint16_t* code = img.code_base();
   size_t words = img.code_size / 2, pos = 0;
+  bool bad = false;
   while (pos < words) {
     uint16_t len = code[pos];
     if (len == 2 && pos + 1 < words && code[pos + 1] == 0xFFFF) {
@@ -134,38 +122,13 @@ int main(int argc, char** argv) {
     }
     if (len < 2 || pos + len > words) {
       std::printf("%5zu  bad record length %u\n", pos, len);
+      bad = true;
       break;
     }
     std::printf("%5zu  [%u]", pos, len);
-    size_t i = pos + 1, end = pos + len;
-    while (i < end) {
-      unsigned c = code[i++];
-      if (c == 10 && i + 1 < end && code[i] == 10) {
-        // An inline expression block: its own length, then its items.
-        std::printf(" block[%u]", code[i + 1]);
-        i += 2;
-        continue;
-      }
-      std::printf(" %s(%u)", item_name(c), c);
-      int n = operands(c);
-      if (n < 0) {
-        const char* s = reinterpret_cast<const char*>(code + i);
-        size_t room = (end - i) * 2;
-        size_t l = strnlen(s, room);
-        std::printf(" \"%.*s\"", static_cast<int>(l), s);
-        i += (l + 2) / 2;
-      } else {
-        for (int k = 0; k < n && i < end; ++k) {
-          uint16_t w = code[i++];
-          if ((c == 9) && w < img.pool.size())
-            std::printf(" \"%s\"", img.pool.data() + w);
-          else
-            std::printf(" %d", static_cast<int16_t>(w));
-        }
-      }
-    }
-    std::printf("\n");
+    size_t end = pos + len;
+    if (!list_items(img, code, pos + 1, end)) bad = true;
     pos = end;
   }
-  return 0;
+  return bad ? 2 : 0;
 }

@@ -1,6 +1,8 @@
+#include <set>
 #include <string>
 
 #include "compiler/program_builder.h"
+#include "interp/instructions.h"
 #include "interp_test_support.h"
 
 using namespace kor::interp;
@@ -73,6 +75,52 @@ TEST_F(StatementTableTest, CorruptItemsAreError44) {
 TEST_F(StatementTableTest, AnEmptyRecordDoesNothing) {
   run_records({{}, {}});
   EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The instruction table lists every expression item the statement loop
+// knows: each code of the expression range it leaves out is corrupt code.
+TEST_F(StatementTableTest, ExpressionCodesOutsideTheTableAreError44) {
+  int unlisted = 0;
+  for (uint16_t code = 1; code <= kLastExpressionItem; ++code) {
+    if (find_instruction(code)) continue;
+    ++unlisted;
+    run_records({{code}});
+    ASSERT_FALSE(messages.empty()) << code;
+    EXPECT_EQ(g_error.last_error, 44) << code;
+  }
+  EXPECT_EQ(unlisted, 6);  // 11, 12, 13, 17, 19, 20
+}
+
+TEST(InstructionTable, NamesIdentifyTheirCodes) {
+  std::set<std::string> names[3];
+  for (const Instruction& row : kInstructions) {
+    EXPECT_TRUE(names[static_cast<int>(row.kind)].insert(row.name).second) << row.name;
+    EXPECT_NE(std::string(row.meaning), "") << row.name;
+    if (row.kind == InstructionKind::Statement) {
+      EXPECT_EQ(row.operands, Operands::None) << row.name;
+      ASSERT_NE(row.statement, nullptr) << row.name;
+    }
+  }
+  EXPECT_EQ(names[static_cast<int>(InstructionKind::Statement)].size(), 130u);
+  struct Case {
+    uint16_t code;
+    const char* name;
+  } cases[] = {{1, "Symbol"},       {10, "Block"},     {67, "JumpIfFalse"}, {69, "OutputList"},
+               {70, "Assign"},      {78, "Return"},    {147, "SetOption"},  {198, "NoOperation198"},
+               {528, "LineNumber"}, {567, "Condition"}};
+  for (const Case& c : cases) {
+    const Instruction* row = find_instruction(c.code);
+    ASSERT_NE(row, nullptr) << c.code;
+    EXPECT_STREQ(row->name, c.name);
+  }
+  EXPECT_EQ(find_instruction(11), nullptr);
+  EXPECT_EQ(find_instruction(199), nullptr);
+  EXPECT_STREQ(statement_name(155), "USE");
+  EXPECT_EQ(statement_name(68), nullptr);
 }
 
 }  // namespace
