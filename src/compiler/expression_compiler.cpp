@@ -435,7 +435,7 @@ void Compiler::expr_primary() {
       return;
     }
     case TokenClass::Malformed:
-      if (t.error == 115) fail("Unterminated string");
+      if (t.error == kor::interp::kUnterminatedString) fail("Unterminated string");
       fail("Malformed expression near " + t.text);
     default:
       if (t.kind == TokenClass::EndOfText || t.kind == TokenClass::EndOfFile) fail("Expression missing");

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "interp/error_numbers.h"
+
 namespace kor::expr {
 
 using DayNumber = std::int32_t;
@@ -23,7 +25,7 @@ using DayNumber = std::int32_t;
 inline constexpr DayNumber null_date = 0;
 
 // Result code of an invalid date (encoding or reading a text).
-inline constexpr int invalid_date_error = 74;
+inline constexpr int invalid_date_error = kor::interp::kInvalidDate;
 
 // --- Calendar -------------------------------------------------------------
 

@@ -16,7 +16,7 @@ FunctionBody g_bodies[kFunctionCount];
 template <int Id>
 void not_available() {
   kor::interp::set_detail_line(std::string("Function not available: ") + function_name(Id));
-  kor::interp::raise_error(120);
+  kor::interp::raise_error(kor::interp::kNotAvailable);
 }
 
 template <int... Ids>
@@ -28,7 +28,7 @@ void fill(std::integer_sequence<int, Ids...>) {
 }  // namespace
 
 void call_function(uint16_t id) {
-  if (id >= kFunctionCount) kor::interp::raise_error(44);
+  if (id >= kFunctionCount) kor::interp::raise_error(kor::interp::kCorruptCode);
   g_bodies[id]();
 }
 

@@ -15,7 +15,6 @@ namespace {
 // code buffer on the native stack.  A text that names itself would nest
 // without end: past this depth the run is refused as too long an expression.
 constexpr int max_macro_depth = 32;
-constexpr int error_too_long = 112;
 int macro_depth = 0;
 
 struct DepthGuard {
@@ -28,7 +27,7 @@ struct DepthGuard {
 }  // namespace
 
 void run_macro(const char* text) {
-  if (macro_depth >= max_macro_depth) kor::interp::raise_error(error_too_long);
+  if (macro_depth >= max_macro_depth) kor::interp::raise_error(kor::interp::kCodeFull);
   const DepthGuard guard;
   // The text usually lives in a string temporary, which the evaluation
   // may hand out again.

@@ -31,6 +31,15 @@
 namespace kor::expr {
 namespace {
 
+using kor::interp::kCloseExpected;
+using kor::interp::kCodeFull;
+using kor::interp::kExpressionIncomplete;
+using kor::interp::kInvalidDate;
+using kor::interp::kMalformedExpression;
+using kor::interp::kNotAField;
+using kor::interp::kNumberOutOfRange;
+using kor::interp::kTypeConflict;
+using kor::interp::kUnexpectedToken;
 using kor::interp::raise_error;
 
 // Established types.
@@ -55,16 +64,6 @@ constexpr int at_sign_command = 35;
 // Longest number literal, and most digits after its point.
 constexpr std::size_t max_number_length = 15;
 constexpr std::size_t max_number_decimals = 10;
-
-constexpr int error_not_a_field = 64;
-constexpr int error_invalid_date = 74;
-constexpr int error_unexpected = 104;
-constexpr int error_close_expected = 106;
-constexpr int error_incomplete = 109;
-constexpr int error_code_full = 112;
-constexpr int error_type = 113;
-constexpr int error_malformed = 156;
-constexpr int error_number = 179;
 
 bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -120,7 +119,7 @@ class MacroCompiler {
 
   // Room for an item of n words, or error 112.
   std::uint16_t* reserve(std::size_t n) {
-    if (position_ + n > end_word) raise_error(error_code_full);
+    if (position_ + n > end_word) raise_error(kCodeFull);
     std::uint16_t* at = &out_.words[position_];
     position_ += n;
     return at;
@@ -156,7 +155,7 @@ class MacroCompiler {
   // A variable read by name; index keys collect and check the name.
   void emit_variable(const std::string& upper_name) {
     if (options_ != nullptr) {
-      if (options_->is_field && !options_->is_field(upper_name.c_str())) raise_error(error_not_a_field);
+      if (options_->is_field && !options_->is_field(upper_name.c_str())) raise_error(kNotAField);
       collect_name(upper_name);
     }
     emit_text_item(item::kName, upper_name);
@@ -178,7 +177,7 @@ class MacroCompiler {
   // --- grammar ----------------------------------------------------------
 
   void expression() {
-    if (at_end(next())) raise_error(error_incomplete);
+    if (at_end(next())) raise_error(kExpressionIncomplete);
     back();
     logical_term();
     for (;;) {
@@ -309,9 +308,9 @@ class MacroCompiler {
     const Token t = next();
     switch (t.kind) {
       case TokenClass::Arithmetic:
-        if (t.value != arithmetic::open_paren) raise_error(error_unexpected);
+        if (t.value != arithmetic::open_paren) raise_error(kUnexpectedToken);
         expression();
-        if (!is_close(next())) raise_error(error_type);
+        if (!is_close(next())) raise_error(kTypeConflict);
         return;
       case TokenClass::String:
         require_type(type_character);
@@ -330,38 +329,38 @@ class MacroCompiler {
       case TokenClass::Date: date_literal(t.text); return;
       case TokenClass::Name: variable(t); return;
       case TokenClass::Command: {
-        if (t.value != at_sign_command) raise_error(error_unexpected);
+        if (t.value != at_sign_command) raise_error(kUnexpectedToken);
         // "@" switched the tokenizer to clause keywords; a reference
         // is not formed in run-time code, the name is read as such.
         tokens_.set_mode(KeywordMode::Functions);
         const Token name = next();
-        if (name.kind != TokenClass::Name) raise_error(error_unexpected);
+        if (name.kind != TokenClass::Name) raise_error(kUnexpectedToken);
         variable(name);
         return;
       }
       case TokenClass::Function: function_call(t.value); return;
       case TokenClass::Clause: area_name(t.text); return;
       case TokenClass::Macro: macro_operator(); return;
-      case TokenClass::Malformed: raise_error(t.error != 0 ? t.error : error_malformed);
-      default: raise_error(error_unexpected);
+      case TokenClass::Malformed: raise_error(t.error != 0 ? t.error : kMalformedExpression);
+      default: raise_error(kUnexpectedToken);
     }
   }
 
   // Constants of a type may stand where the established type is unknown
   // or that type.
   void require_type(int type) const {
-    if (type_ != type_unknown && type_ != type) raise_error(error_type);
+    if (type_ != type_unknown && type_ != type) raise_error(kTypeConflict);
   }
 
   // A number literal (negative: a "-" stood directly before it).  Without
   // a decimal point and strictly between -32000 and 32000 it is an Integer,
   // otherwise a real.  Numbers may join Date arithmetic.
   void number_literal(const std::string& text, bool negative) {
-    if (type_ != type_unknown && type_ != type_numeric && type_ != type_date) raise_error(error_type);
+    if (type_ != type_unknown && type_ != type_numeric && type_ != type_date) raise_error(kTypeConflict);
     const std::size_t point = text.find('.');
-    if (text.size() > max_number_length) raise_error(error_number);
+    if (text.size() > max_number_length) raise_error(kNumberOutOfRange);
     if (point != std::string::npos && text.size() - point - 1 > max_number_decimals)
-      raise_error(error_number);
+      raise_error(kNumberOutOfRange);
     double value = std::strtod(text.c_str(), nullptr);
     if (negative) value = -value;
     if (point == std::string::npos && value > -32000 && value < 32000)
@@ -373,11 +372,11 @@ class MacroCompiler {
 
   // A date literal, read in the current SET DATE style.
   void date_literal(const std::string& text) {
-    if (type_ != type_unknown && type_ != type_date && type_ != type_numeric) raise_error(error_type);
+    if (type_ != type_unknown && type_ != type_date && type_ != type_numeric) raise_error(kTypeConflict);
     const DateFormat format{kor::interp::set_value(kor::interp::kSetDateStyle),
                             kor::interp::set_value(kor::interp::kSetCentury) != 0};
     const std::optional<DayNumber> day = text_to_date(text, format);
-    if (!day) raise_error(error_invalid_date);
+    if (!day) raise_error(kInvalidDate);
     emit_date(*day);
     type_ = type_date;
   }
@@ -397,7 +396,7 @@ class MacroCompiler {
         back();
       }
       const Token& closing = next();
-      if (closing.kind != TokenClass::Other || closing.value != ']') raise_error(error_type);
+      if (closing.kind != TokenClass::Other || closing.value != ']') raise_error(kTypeConflict);
       type_ = saved;
     }
     emit_variable(name);
@@ -417,7 +416,7 @@ class MacroCompiler {
         return;
       }
     }
-    raise_error(error_unexpected);
+    raise_error(kUnexpectedToken);
   }
 
   // A built-in function call: the required arguments, any optional ones
@@ -426,7 +425,7 @@ class MacroCompiler {
   // which the call leaves as it was.
   void function_call(int id) {
     const FunctionSignature* row = function_signature(id);
-    if (row == nullptr) raise_error(error_malformed);
+    if (row == nullptr) raise_error(kMalformedExpression);
     if (id == bare_function_id) {
       emit(item::kCall, static_cast<std::uint16_t>(row->id));
       return;
@@ -434,7 +433,7 @@ class MacroCompiler {
     const int established = type_;
     if (established != type_unknown && row->result_type != result_type::any &&
         established != row->result_type)
-      raise_error(error_type);
+      raise_error(kTypeConflict);
     next();  // "("
     int written = 0;
     for (int k = 0; k < row->required; ++k) {
@@ -443,7 +442,7 @@ class MacroCompiler {
       ++written;
       const Token& t = next();
       if (k + 1 == row->required && is_close(t)) break;
-      if (!is_comma(t)) raise_error(error_incomplete);
+      if (!is_comma(t)) raise_error(kExpressionIncomplete);
     }
     if (row->optional > 0) {
       written += optional_arguments(row->required == 0);
@@ -452,7 +451,7 @@ class MacroCompiler {
     type_ = established;
     if (written == 0) next();  // the ")" of an empty list
     emit(item::kCall, static_cast<std::uint16_t>(row->id));
-    if (!is_close(tokens_.current())) raise_error(error_close_expected);
+    if (!is_close(tokens_.current())) raise_error(kCloseExpected);
   }
 
   // The optional arguments after the required ones; the current token is
@@ -466,7 +465,7 @@ class MacroCompiler {
       back();
       if (empty) return 0;
     } else if (!is_comma(tokens_.current())) {
-      raise_error(error_incomplete);
+      raise_error(kExpressionIncomplete);
     }
     int counted = 0;
     for (;;) {
@@ -475,7 +474,7 @@ class MacroCompiler {
       ++counted;
       const Token& t = next();
       if (is_close(t)) return counted;
-      if (!is_comma(t)) raise_error(error_incomplete);
+      if (!is_comma(t)) raise_error(kExpressionIncomplete);
     }
   }
 
@@ -488,7 +487,7 @@ class MacroCompiler {
     std::size_t last = first;
     while (last < source.size() && source[last] != '\0' && std::strchr(" \t()+,|", source[last]) == nullptr)
       ++last;
-    if (last == first) raise_error(error_unexpected);
+    if (last == first) raise_error(kUnexpectedToken);
     macro_string("&" + std::string(source.substr(first, last - first)));
     emit(clause::kMacro);
     tokens_.set_source(source.substr(last));

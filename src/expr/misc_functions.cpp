@@ -41,7 +41,7 @@ void fn_iif() {
     case kLogical: return call_function(kIifLogical);
     case kDate: return call_function(kIifDate);
     case kCharacter: return call_function(kIifText);
-    default: raise_error(75);
+    default: raise_error(kor::interp::kNoText);
   }
 }
 
@@ -74,7 +74,7 @@ void fn_empty() {
     case kCharacter:
     case kMemo: return push_logical(blank_text(v.str));
     case kPicture: return push_logical(v.picture == nullptr);
-    default: raise_error(76);
+    default: raise_error(kor::interp::kUnknownKind);
   }
 }
 
@@ -180,13 +180,13 @@ void fn_isize() {
   pop_raw();  // cells
   pop_raw();  // which
   Value p = pop_raw();
-  if (p.kind != kPicture) raise_error(104);
+  if (p.kind != kPicture) raise_error(kor::interp::kBadArgument);
   if (!p.picture) {
     push_integer(0);
     return;
   }
   set_detail_line("Function not available: ISIZE of a picture");
-  raise_error(120);
+  raise_error(kor::interp::kNotAvailable);
 }
 
 // IEXPAND(picture, n): performs nothing.

@@ -273,7 +273,7 @@ double convertible_number() {
     case kInteger: return v.i;
     case kNumeric: return v.num;
     case kDate: return v.date;
-    default: raise_error(99);
+    default: raise_error(kor::interp::kUnsupportedKind);
   }
 }
 

@@ -113,15 +113,15 @@ void fn_len() {
 
 void fn_substr() {
   int count = pop_integer();
-  if (count > 3) raise_error(77);
+  if (count > 3) raise_error(kor::interp::kTooManyArguments);
   int length = count >= 3 ? pop_integer() : 0;
   int s = pop_integer() - 1;
   const char* text = pop_string();
   int n = length_of(text);
-  if (s < 0 || s > n) raise_error(6);
+  if (s < 0 || s > n) raise_error(kor::interp::kStartOutOfRange);
   if (length < 0 || length > kMaxText) length = 0;
   if (length != 0 && s + length > n) {
-    if (set_value(kSetStrictSubstring)) raise_error(6);
+    if (set_value(kSetStrictSubstring)) raise_error(kor::interp::kStartOutOfRange);
     length = n - s;
   }
   push_copy(text + s, length != 0 ? length : n - s);
@@ -360,9 +360,9 @@ void fn_center() {
   if (count >= 5) {
     for (int k = 0; k < count; ++k) pop_raw();
     set_detail_line("Function not available: CENTER with five arguments");
-    raise_error(120);
+    raise_error(kor::interp::kNotAvailable);
   }
-  if (count > 2) raise_error(104);
+  if (count > 2) raise_error(kor::interp::kBadArgument);
   int width = pop_integer();
   const char* text = pop_string();
   char* out = new_string_temp();
@@ -598,17 +598,17 @@ VariableRecord* pop_text_variable() {
   switch (ref.kind) {
     case kSymbolRef: {
       int index = static_cast<uint16_t>(ref.i);
-      if (!g_program || index >= g_program->symbol_count()) raise_error(178);
+      if (!g_program || index >= g_program->symbol_count()) raise_error(kor::interp::kNotAVariable);
       rec = resolve_symbol(g_program->symbols[index], index);
       break;
     }
     case kNameRef: rec = ref.str ? resolve_name(ref.str) : nullptr; break;
     case kPointer: rec = ref.rec; break;
-    default: raise_error(139);
+    default: raise_error(kor::interp::kSymbolRefExpected);
   }
   for (int hops = 0; rec && rec->kind == kPointer && rec->target && hops < 16; ++hops) rec = rec->target;
-  if (!rec) raise_error(178);
-  if (rec->kind != kCharacter) raise_error(111);
+  if (!rec) raise_error(kor::interp::kNotAVariable);
+  if (rec->kind != kCharacter) raise_error(kor::interp::kNotAString);
   return rec;
 }
 
@@ -627,8 +627,8 @@ void scan_token(int direction) {
   VariableRecord* source = pop_text_variable();
   const std::string src = source->text;
   int c = static_cast<int>(src.size());
-  if (direction > 0 && position <= 0) raise_error(6);
-  if (position < 0 || position > c) raise_error(6);
+  if (direction > 0 && position <= 0) raise_error(kor::interp::kStartOutOfRange);
+  if (position < 0 || position > c) raise_error(kor::interp::kStartOutOfRange);
   if (direction < 0 && position == 0) position = c;
   int width = destination->width;
   destination->text.clear();

@@ -43,6 +43,7 @@
 #include <string_view>
 
 #include "expr/keyword_tables.h"
+#include "interp/error_numbers.h"
 #include "interp/instructions.h"
 
 namespace kor::expr {
@@ -96,7 +97,7 @@ inline constexpr int and_op = 0, or_op = 1, not_op = 2;
 }
 
 // Run-time error recorded in a token for an unterminated string literal.
-constexpr int unterminated_string_error = 115;
+constexpr int unterminated_string_error = kor::interp::kUnterminatedString;
 
 struct Token {
   TokenClass kind = TokenClass::EndOfText;

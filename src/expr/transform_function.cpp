@@ -45,11 +45,11 @@ void fn_transform() {
     case kNumeric: break;
     case kCharacter:
     case kMemo:
-      if (!v.str) raise_error(75);
+      if (!v.str) raise_error(kor::interp::kNoText);
       break;
     default:
       // The kinds that have no text, as when a value is popped as text.
-      raise_variable_error(nullptr, nullptr, 23, 76);
+      raise_variable_error(nullptr, nullptr, 23, kor::interp::kUnknownKind);
   }
   const std::string text = kor::ui::format_with_picture(v, picture, current_picture_settings());
   char* out = new_string_temp();

@@ -32,7 +32,7 @@ void copy_text(char* dst, size_t room, const char* src) {
 // Pops a stored expression (kind 10, else error 72).
 const uint16_t* pop_block() {
   Value v = pop_raw();
-  if (v.kind != kExpression) raise_error(72);
+  if (v.kind != kExpression) raise_error(kWrongOperandKind);
   return v.block;
 }
 
@@ -47,17 +47,17 @@ VariableRecord* pop_variable_reference(bool create, int err) {
   if (v.kind == kSymbolRef) {
     ProgramImage* p = g_program.get();
     uint16_t index = static_cast<uint16_t>(v.i);
-    if (!p || index >= p->symbols.size() - 1) raise_error(44);
+    if (!p || index >= p->symbols.size() - 1) raise_error(kCorruptCode);
     SymbolEntry& row = p->symbols[index];
     rec = resolve_symbol(row, index);
     if (!rec) {
-      if (!create) raise_variable_error(&row, nullptr, 1, 2);
+      if (!create) raise_variable_error(&row, nullptr, 1, kNoSuchVariable);
       rec = create_memory_variable(&row, index, row.name);
     }
   } else if (v.kind == kNameRef) {
     rec = resolve_name(v.str);
     if (!rec) {
-      if (!create) raise_variable_error(nullptr, nullptr, 2, 2);
+      if (!create) raise_variable_error(nullptr, nullptr, 2, kNoSuchVariable);
       rec = create_memory_variable(nullptr, -1, v.str);
     }
   } else {
@@ -74,14 +74,14 @@ void pop_file_name(char* out, int kind, const char* ext) {
   int err = kor::host::build_file_name(built, kor::host::default_directory(kind), ext, text,
                                        static_cast<int>(std::strlen(text)));
   if (err) raise_error(err);
-  if (std::strlen(built) > 69) raise_error(84);
+  if (std::strlen(built) > 69) raise_error(kBadPath);
   std::strcpy(out, built);
 }
 
 const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* end) {
   ClauseRegisters& cr = g_clauses;
   auto operand = [&]() -> uint16_t {
-    if (ip >= end) raise_error(44);
+    if (ip >= end) raise_error(kCorruptCode);
     return *ip++;
   };
   switch (code) {
@@ -90,7 +90,7 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
     case clause::kKindWord: cr.kind_word = static_cast<int16_t>(operand()); break;
     case clause::kPopSecondWord: cr.second_word = pop_integer(); break;
     case clause::kPopVariable: {
-      VariableRecord* rec = pop_variable_reference(false, 44);
+      VariableRecord* rec = pop_variable_reference(false, kCorruptCode);
       cr.variable_list.clear();
       cr.variable_list.push_back(rec);
       break;
@@ -98,19 +98,19 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
     case clause::kTargetArea: {
       uint16_t a = operand();
       cr.target_area = a == 0xFFFF ? cr.selected_area : a;
-      if (cr.target_area > 26) raise_error(44);
+      if (cr.target_area > 26) raise_error(kCorruptCode);
       break;
     }
     case clause::kSecondArea:
       cr.second_area = operand();
-      if (cr.second_area > 26) raise_error(44);
+      if (cr.second_area > 26) raise_error(kCorruptCode);
       break;
     case clause::kScopeKind: cr.scope_kind = operand(); break;
     case clause::kPopScopeNumber: cr.scope_number = to_long(pop_number()); break;
     case clause::kThirdArea: {
       uint16_t a = operand();
       cr.third_area = a == 0xFFFF ? 12 : a;
-      if (cr.third_area > 26) raise_error(44);
+      if (cr.third_area > 26) raise_error(kCorruptCode);
       break;
     }
     case clause::kPointer: {
@@ -119,20 +119,20 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       if (v.kind == kSymbolRef) {
         ProgramImage* p = g_program.get();
         uint16_t index = static_cast<uint16_t>(v.i);
-        if (!p || index >= p->symbols.size() - 1) raise_error(44);
+        if (!p || index >= p->symbols.size() - 1) raise_error(kCorruptCode);
         rec = resolve_symbol(p->symbols[index], index);
-        if (!rec) raise_variable_error(&p->symbols[index], nullptr, 1, 2);
+        if (!rec) raise_variable_error(&p->symbols[index], nullptr, 1, kNoSuchVariable);
       } else if (v.kind == kNameRef) {
         rec = resolve_name(v.str);
-        if (!rec) raise_variable_error(nullptr, nullptr, 2, 2);
+        if (!rec) raise_variable_error(nullptr, nullptr, 2, kNoSuchVariable);
       } else {
-        raise_error(44);
+        raise_error(kCorruptCode);
       }
       push_pointer(rec);
       break;
     }
     case clause::kPopFlag: cr.flag_word = pop_integer(); break;
-    case clause::kCallDll: raise_error(120);  // declared DLL functions come with the DLL layer
+    case clause::kCallDll: raise_error(kNotAvailable);  // declared DLL functions come with the DLL layer
     case clause::kTextB: copy_text(cr.text_b, sizeof cr.text_b, pop_as_text()); break;
     case clause::kPopLong: cr.long_value = to_long(pop_number()); break;
     case clause::kTextA: {
@@ -172,7 +172,7 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       while (n > 0 && name[n - 1] == ' ') --n;
       name[n] = '\0';
       int area = kor::db::area_of_name(name);
-      if (area < 0) raise_error(53);
+      if (area < 0) raise_error(kNoSuchAlias);
       cr.second_area = area;
       break;
     }
@@ -182,7 +182,7 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       std::vector<VariableRecord*> vars;
       for (uint16_t k = 0; k < n; ++k) {
         exprs.push_back(pop_block());
-        vars.push_back(pop_variable_reference(false, 72));
+        vars.push_back(pop_variable_reference(false, kWrongOperandKind));
       }
       cr.expression_list = std::move(exprs);
       cr.variable_list = std::move(vars);
@@ -190,7 +190,7 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
     }
     case clause::kExpressions: {
       uint16_t n = operand();
-      if (n > stack_depth()) raise_error(44);
+      if (n > stack_depth()) raise_error(kCorruptCode);
       cr.expression_list.assign(n, nullptr);
       for (int k = n - 1; k >= 0; --k) cr.expression_list[k] = pop_block();
       break;
@@ -198,10 +198,10 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
     case clause::kCondition:
     case clause::kSecondCondition: {
       const uint16_t* block = ip;
-      if (ip >= end || *ip != kBlockMark) raise_error(72);
-      if (ip + 1 >= end) raise_error(44);
+      if (ip >= end || *ip != kBlockMark) raise_error(kWrongOperandKind);
+      if (ip + 1 >= end) raise_error(kCorruptCode);
       uint16_t l = ip[1];
-      if (l < 2 || ip + 1 + l > end) raise_error(44);
+      if (l < 2 || ip + 1 + l > end) raise_error(kCorruptCode);
       if (code == clause::kCondition)
         cr.condition = block;
       else
@@ -212,10 +212,10 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
     case clause::kVariables:
     case clause::kCreateVars: {
       uint16_t n = operand();
-      if (n > stack_depth()) raise_error(44);
+      if (n > stack_depth()) raise_error(kCorruptCode);
       cr.variable_list.assign(n, nullptr);
       for (int k = n - 1; k >= 0; --k)
-        cr.variable_list[k] = pop_variable_reference(code == clause::kCreateVars, 72);
+        cr.variable_list[k] = pop_variable_reference(code == clause::kCreateVars, kWrongOperandKind);
       break;
     }
     case clause::kCopyName: copy_text(cr.file_name_2, 70, cr.file_name_1); break;
@@ -235,7 +235,7 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       if (cr.flag_word != 0) {
         for (VariableRecord* rec : cr.variable_list) {
           if (!rec) continue;
-          if (rec->kind > 16 && rec->kind != kNoValue) raise_error(42);
+          if (rec->kind > 16 && rec->kind != kNoValue) raise_error(kWrongOutputKind);
           if (cr.output_list.size() >= 128) break;
           cr.output_list.push_back(rec);
         }

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "interp/error_numbers.h"
+
 namespace kor::interp {
 
 struct SymbolEntry;

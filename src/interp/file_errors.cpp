@@ -1,5 +1,7 @@
 #include "interp/file_errors.h"
 
+#include "interp/error_numbers.h"
+
 namespace kor::interp {
 
 namespace {
@@ -8,22 +10,22 @@ constexpr int kDosSharingViolation = 32;
 
 int file_error_number(int dos_code, kor::win::FileOperation operation) {
   using kor::win::FileOperation;
-  if (operation == FileOperation::Read) return 43;
+  if (operation == FileOperation::Read) return kReadFailed;
   switch (dos_code) {
     case kor::win::kDosFileNotFound:
     case kor::win::kDosPathNotFound:
-    case kor::win::kDosInvalidDrive: return 79;
-    case kor::win::kDosTooManyOpenFiles: return 38;
+    case kor::win::kDosInvalidDrive: return kCannotOpenFile;
+    case kor::win::kDosTooManyOpenFiles: return kTooManyOpenFiles;
     case kDosSharingViolation:
-    case kor::win::kDosLockViolation: return 29;
+    case kor::win::kDosLockViolation: return kFileLocked;
     default: break;
   }
-  if (operation == FileOperation::Open) return 10;
+  if (operation == FileOperation::Open) return kAccessDenied;
   switch (dos_code) {
-    case kor::win::kDosAccessDenied: return 10;
-    case kor::win::kDosInvalidHandle: return 160;
-    case kor::win::kDosSeekError: return 83;
-    default: return operation == FileOperation::Write ? 26 : 101;
+    case kor::win::kDosAccessDenied: return kAccessDenied;
+    case kor::win::kDosInvalidHandle: return kInvalidHandle;
+    case kor::win::kDosSeekError: return kSeekError;
+    default: return operation == FileOperation::Write ? kWriteFailed : kFileOperationFailed;
   }
 }
 

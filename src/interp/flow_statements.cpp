@@ -92,9 +92,9 @@ HandlerResult on_statement() {
     case 19:
     case 39:
       if (g_clauses.second_word != 1 && g_clauses.second_word != 2) pop_raw();
-      raise_error(120);
+      raise_error(kNotAvailable);
     case 34: return kHandlerNext;  // the keyboard buffer is emptied by the event layer
-    case 41: pop_as_text(); raise_error(120);
+    case 41: pop_as_text(); raise_error(kNotAvailable);
     case 42:
       pop_as_text();
       if (g_clauses.second_word) pop_raw();
@@ -152,11 +152,11 @@ HandlerResult directory_statement() {
   int kind = g_clauses.flag_word;
   if (kind == -1) {
     std::string d = directory_text(g_clauses.text_a);
-    if (kor::win::change_drive_and_directory(d) != 0) raise_error(84);
+    if (kor::win::change_drive_and_directory(d) != 0) raise_error(kBadPath);
     set_chosen_directory(d);
     return kHandlerNext;
   }
-  if (kind < 0 || kind > 8) raise_error(52);
+  if (kind < 0 || kind > 8) raise_error(kBadFileKind);
   const char* t = g_clauses.text_a;
   while (*t == ' ') ++t;
   std::string d(t);
@@ -167,16 +167,16 @@ HandlerResult directory_statement() {
 
 HandlerResult cd_statement() {
   std::string d = directory_text(pop_string());
-  if (kor::win::change_drive_and_directory(d) != 0) raise_error(84);
+  if (kor::win::change_drive_and_directory(d) != 0) raise_error(kBadPath);
   return kHandlerNext;
 }
 
 HandlerResult rename_statement() {
   int dos_error = kor::win::rename_file(g_clauses.file_name_2, g_clauses.file_name_1);
   if (dos_error == 0) return kHandlerNext;
-  if (dos_error == 13) raise_error(10);
-  if (dos_error == 18) raise_error(160);
-  raise_error(79);
+  if (dos_error == 13) raise_error(kRenameInvalid);
+  if (dos_error == 18) raise_error(kRenameNoFile);
+  raise_error(kCannotOpenFile);
 }
 
 // The copy is written under a temporary name beside the target and takes
@@ -189,10 +189,10 @@ HandlerResult copy_file_statement() {
   kor::win::File in = kor::win::File::open(g_clauses.file_name_2, kor::win::FileAccess::Read, error);
   if (!in.is_open() && (error == kor::win::kDosFileNotFound || error == kor::win::kDosPathNotFound))
     in = kor::win::File::open(in_chosen_directory(g_clauses.file_name_2), kor::win::FileAccess::Read, error);
-  if (!in.is_open()) raise_error(78);
+  if (!in.is_open()) raise_error(kCannotCreateFile);
   kor::win::ReplacementFile out =
       kor::win::ReplacementFile::create(in_chosen_directory(g_clauses.file_name_1), error);
-  if (!out.is_open()) raise_error(78);
+  if (!out.is_open()) raise_error(kCannotCreateFile);
   std::vector<char> buf(32752);
   for (;;) {
     int64_t n = in.read(buf.data(), buf.size());
@@ -236,7 +236,7 @@ HandlerResult run_statement() {
     kor::win::message_box(msg, "!!!Fehler !!!", kor::win::kMbOk | kor::win::kMbIconExclamation);
     if (result == 0) {
       std::string file = std::string(g_clauses.file_name_1) + " - " + text;
-      report_file_error(0, file.c_str());
+      report_file_error(kNoError, file.c_str());
     }
   }
   return kHandlerNext;

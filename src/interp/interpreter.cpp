@@ -40,17 +40,17 @@ struct Cursor {
   const uint16_t* ip;
   const uint16_t* end;  // one past the last word of the record
   uint16_t item() {
-    if (ip >= end) raise_error(44);
+    if (ip >= end) raise_error(kCorruptCode);
     return *ip++;
   }
   uint16_t word() { return *ip++; }
   // An inline NUL-terminated text padded to whole words.
   const char* text() {
-    if (ip >= end) raise_error(44);
+    if (ip >= end) raise_error(kCorruptCode);
     const char* s = reinterpret_cast<const char*>(ip);
     size_t room = static_cast<size_t>(end - ip) * 2;
     const void* nul = std::memchr(s, 0, room);
-    if (!nul) raise_error(44);
+    if (!nul) raise_error(kCorruptCode);
     size_t n = static_cast<const char*>(nul) - s + 1;
     ip += (n + 1) / 2;
     return s;
@@ -58,12 +58,12 @@ struct Cursor {
 };
 
 const char* pool_text(uint16_t offset) {
-  if (offset >= g_view.pool_size) raise_error(44);
+  if (offset >= g_view.pool_size) raise_error(kCorruptCode);
   return g_view.pool + offset;
 }
 
 double pool_double(uint16_t offset) {
-  if (size_t(offset) + 8 > g_view.pool_size) raise_error(44);
+  if (size_t(offset) + 8 > g_view.pool_size) raise_error(kCorruptCode);
   double d;
   std::memcpy(&d, g_view.pool + offset, 8);
   return d;
@@ -91,11 +91,11 @@ void set_routine_name(const char* s) {
 }
 
 void push_symbol_value(uint16_t index) {
-  if (index >= g_view.symbol_count) raise_error(44);
+  if (index >= g_view.symbol_count) raise_error(kCorruptCode);
   SymbolEntry& row = g_view.symbols[index];
   VariableRecord* rec = row.cached;
   if (!rec) rec = resolve_symbol(row, index);
-  if (!rec) raise_variable_error(&row, nullptr, 1, 2);
+  if (!rec) raise_variable_error(&row, nullptr, 1, kNoSuchVariable);
   // Numbers of memory variables, the most frequent operands, directly.
   if (rec->area == kMemoryArea) {
     if (rec->kind == kNumeric) {
@@ -114,13 +114,13 @@ void push_symbol_value(uint16_t index) {
 }
 
 void jump_to(uint16_t target) {
-  if (!g_view.code_base || g_view.code_base + target >= g_view.code_end) raise_error(44);
+  if (!g_view.code_base || g_view.code_base + target >= g_view.code_end) raise_error(kCorruptCode);
   g_interp.next_statement = g_view.code_base + target;
 }
 
 uint16_t pop_jump_word() {
   Value v = pop_raw();
-  if (v.kind != kInteger && v.kind != kLogical) raise_error(96);
+  if (v.kind != kInteger && v.kind != kLogical) raise_error(kBadJump);
   return static_cast<uint16_t>(v.i);
 }
 
@@ -146,7 +146,7 @@ void run_statements() {
       // Without a valid length there is no next record to go on with: after
       // the error the run ends instead of meeting this record again.
       st.next_statement = nullptr;
-      raise_error(44);
+      raise_error(kCorruptCode);
     }
     st.next_statement = rec + length;
     g_result_kind = -1;
@@ -174,7 +174,7 @@ void run_statements() {
           case item::kName: {
             const char* name = c.text();
             VariableRecord* r = resolve_name(name);
-            if (!r) raise_variable_error(nullptr, nullptr, 2, 2);
+            if (!r) raise_variable_error(nullptr, nullptr, 2, kNoSuchVariable);
             push_record_value(r, nullptr, 0);
             continue;
           }
@@ -203,9 +203,9 @@ void run_statements() {
           case item::kBlock: {
             // An inline expression block: word 10, length L, items, 0xFFFE.
             const uint16_t* block = c.ip;
-            if (c.word() != kBlockMark) raise_error(44);
+            if (c.word() != kBlockMark) raise_error(kCorruptCode);
             uint16_t l = c.word();
-            if (l < 2 || block + 1 + l > c.end || block[l] != kEndItem) raise_error(44);
+            if (l < 2 || block + 1 + l > c.end || block[l] != kEndItem) raise_error(kCorruptCode);
             push_expression(block);
             c.ip = block + 1 + l;
             continue;
@@ -236,7 +236,7 @@ void run_statements() {
           case item::kSecondWord: g_clauses.second_word = static_cast<int16_t>(c.word()); continue;
           case item::kJumpIfFalse: {
             Value cond = pop_raw();
-            if (cond.kind != kLogical && cond.kind != kInteger) raise_error(96);
+            if (cond.kind != kLogical && cond.kind != kInteger) raise_error(kBadJump);
             uint16_t target = pop_jump_word();
             if (cond.i == 0) jump_to(target);
             goto next_record;
@@ -250,7 +250,7 @@ void run_statements() {
           }
           default:
             if (run_fast_operator(code) || run_operator(code)) continue;
-            raise_error(44);
+            raise_error(kCorruptCode);
         }
       }
       if (code <= kLastOpcode) {
@@ -259,14 +259,14 @@ void run_statements() {
         if (r == kHandlerLeave) return;
         goto next_record;
       }
-      if (code < kFirstClause) raise_error(44);
+      if (code < kFirstClause) raise_error(kCorruptCode);
       if (code == clause::kLineNumber) {
         st.line_number = c.word();
         continue;
       }
       if (code == clause::kFiller) continue;  // a clause that does nothing (filler left by the compiler)
       {
-        if (c.ip > c.end) raise_error(44);
+        if (c.ip > c.end) raise_error(kCorruptCode);
         const uint16_t* resume = run_clause(code, c.ip, c.end);
         if (!resume) goto next_record;  // a program file was started
         c.ip = resume;
@@ -277,9 +277,9 @@ void run_statements() {
 }
 
 HandlerResult enter_procedure(uint16_t entry) {
-  if (g_frame_depth >= kMaxProcedureFrames) raise_error(14);
+  if (g_frame_depth >= kMaxProcedureFrames) raise_error(kTooManyProcedures);
   const ProgramImage* p = g_program.get();
-  if (!p || p->code_base() + entry >= p->code_end()) raise_error(44);
+  if (!p || p->code_base() + entry >= p->code_end()) raise_error(kCorruptCode);
   ProcedureFrame& f = g_frames[g_frame_depth++];
   f.return_address = g_interp.next_statement;
   f.calling_statement = g_interp.current_statement;
@@ -384,7 +384,7 @@ void reset_clauses() {
 
 const Value* evaluate_expression(const uint16_t* block, bool want_result) {
   static Value result;
-  if (!block || block[0] != kBlockMark) raise_error(44);
+  if (!block || block[0] != kBlockMark) raise_error(kCorruptCode);
   InterpreterState& st = g_interp;
   const uint16_t* saved_current = st.current_statement;
   const uint16_t* saved_next = st.next_statement;
@@ -425,11 +425,11 @@ const Value* evaluate_expression(const uint16_t* block, bool want_result) {
   st.decimals = saved_decimals;
   g_result_kind = saved_result_kind;
   if (!want_result) return nullptr;
-  if (stack_depth() != depth + 1) raise_error(44);
+  if (stack_depth() != depth + 1) raise_error(kCorruptCode);
   result = pop_values(1)[0];
   int k = result.kind;
   if (!(k == kSymbolRef || (k >= kInteger && k <= kCharacter) || k == kMemo || k == kPicture))
-    raise_error(93);
+    raise_error(kNotAValue);
   return &result;
 }
 
@@ -468,7 +468,7 @@ void enter_interpreter() {
     } catch (const std::bad_alloc&) {
       // Memory ran out below a handler: the run-time error for it.
       try {
-        raise_error(9);
+        raise_error(kOutOfMemory);
       } catch (const ErrorUnwind&) {
         unwound = true;
       }

@@ -153,7 +153,7 @@ int store_text(VariableRecord& rec, const char* text) {
       bool blank = true;
       for (const char* p = text; *p; ++p)
         if (*p != ' ' && *p != '.' && *p != '/' && *p != '-') blank = false;
-      if (!valid && !blank) return 74;
+      if (!valid && !blank) return kInvalidDate;
       v.kind = kDate;
       v.date = valid ? d : 0;
       break;
@@ -162,7 +162,7 @@ int store_text(VariableRecord& rec, const char* text) {
       v.kind = kCharacter;
       v.str = text;
       break;
-    default: return 99;
+    default: return kUnsupportedKind;
   }
   uint16_t width = rec.width;
   uint8_t decimals = rec.decimals;
@@ -183,10 +183,10 @@ int read_part(kor::win::File& in, void* out, size_t count) {
 HandlerResult restore_statement() {
   int error = 0;
   kor::win::File in = kor::win::File::open(g_clauses.file_name_1, kor::win::FileAccess::Read, error);
-  if (!in.is_open()) raise_error(79);
+  if (!in.is_open()) raise_error(kCannotOpenFile);
   if (g_clauses.flag_word == 0) g_memory.release_above_mark(0, 1, nullptr, true);
   unsigned char header[4];
-  if (read_part(in, header, 4) != 1 || std::memcmp(header, kHeader, 4) != 0) raise_error(70);
+  if (read_part(in, header, 4) != 1 || std::memcmp(header, kHeader, 4) != 0) raise_error(kNotAMemoryFile);
   std::vector<char> text;
   for (;;) {
     MemoryFileRow row;
@@ -215,7 +215,7 @@ HandlerResult restore_statement() {
     // for the end of the file, 43 for a failed read.
     got = read_part(in, text.data(), width);
     if (got < 0) raise_error(file_error_number(in.error(), kor::win::FileOperation::Read));
-    if (got == 0) raise_error(39);
+    if (got == 0) raise_error(kEndOfFile);
     int err = store_text(*rec, text.data());
     if (err) raise_error(err);
   }

@@ -24,7 +24,7 @@ namespace {
 SymbolEntry& symbol_row(const Value& v) {
   ProgramImage* p = g_program.get();
   uint16_t index = static_cast<uint16_t>(v.i);
-  if (!p || index >= p->symbols.size() - 1) raise_error(44);
+  if (!p || index >= p->symbols.size() - 1) raise_error(kCorruptCode);
   return p->symbols[index];
 }
 
@@ -32,7 +32,7 @@ SymbolEntry& symbol_row(const Value& v) {
 VariableRecord* follow_pointers(VariableRecord* rec) {
   int guard = 0;
   while (rec->kind == kPointer) {
-    if (!rec->target || rec->target == rec || ++guard > 64) raise_error(44);
+    if (!rec->target || rec->target == rec || ++guard > 64) raise_error(kCorruptCode);
     rec = rec->target;
   }
   return rec;
@@ -51,11 +51,11 @@ VariableRecord* assignment_target(const Value& value) {
     rec = row.cached ? row.cached : resolve_symbol(row, index);
     if (!rec) rec = create_memory_variable(&row, index, row.name);
   } else {
-    raise_error(72);
+    raise_error(kWrongOperandKind);
   }
   rec = follow_pointers(rec);
   if (rec->kind == kArray) {
-    if (value.kind == kPicture) raise_error(181);
+    if (value.kind == kPicture) raise_error(kPictureNotAllowed);
     rec = follow_pointers(take_array_element(rec));
   }
   return rec;
@@ -94,7 +94,7 @@ HandlerResult assignment() {
     case kMemo:
     case kExpression:
     case kPicture: break;
-    default: raise_variable_error(nullptr, nullptr, 15, 76);
+    default: raise_variable_error(nullptr, nullptr, 15, kUnknownKind);
   }
   int targets = g_clauses.flag_word > 0 ? g_clauses.flag_word : 1;
   for (int t = 0; t < targets; ++t) {
@@ -113,7 +113,7 @@ HandlerResult declare_scope(bool is_public) {
   int n = pop_integer();
   for (int k = 0; k < n; ++k) {
     Value ref = pop_raw();
-    if (ref.kind != kSymbolRef) raise_error(139);
+    if (ref.kind != kSymbolRef) raise_error(kSymbolRefExpected);
     SymbolEntry& row = symbol_row(ref);
     int index = static_cast<uint16_t>(ref.i);
     VariableRecord* rec = nullptr;
@@ -143,7 +143,7 @@ HandlerResult private_statement() {
 // PARAMETERS, once per parameter: the formal, then the argument.
 HandlerResult parameters_statement() {
   Value formal = pop_raw();
-  if (formal.kind != kSymbolRef) raise_error(139);
+  if (formal.kind != kSymbolRef) raise_error(kSymbolRefExpected);
   Value arg = pop_raw();
   SymbolEntry& row = symbol_row(formal);
   int index = static_cast<uint16_t>(formal.i);
@@ -151,11 +151,11 @@ HandlerResult parameters_statement() {
   if (arg.kind == kSymbolRef) {
     SymbolEntry& arow = symbol_row(arg);
     target = resolve_symbol(arow, static_cast<uint16_t>(arg.i));
-    if (!target) raise_variable_error(&arow, nullptr, 1, 2);
+    if (!target) raise_variable_error(&arow, nullptr, 1, kNoSuchVariable);
   } else if (arg.kind == kPointer) {
     target = arg.rec;
   } else if (!(arg.kind >= kInteger && arg.kind <= kCharacter)) {
-    raise_variable_error(&row, nullptr, 20, 76);
+    raise_variable_error(&row, nullptr, 20, kUnknownKind);
   }
   VariableRecord* rec = create_memory_variable(&row, index, row.name);
   if (target) {
@@ -182,21 +182,21 @@ HandlerResult array_declaration() {
   } else if (ref.kind == kPointer) {
     rec = ref.rec;
   } else {
-    raise_error(101);
+    raise_error(kNoArrayVariable);
   }
-  if (!rec) raise_error(101);
+  if (!rec) raise_error(kNoArrayVariable);
   rec = follow_pointers(rec);
   bool count_only = g_clauses.second_word != 0;
-  if (!count_only && rec->kind > 8 && rec->kind != kNoValue) raise_error(144);
+  if (!count_only && rec->kind > 8 && rec->kind != kNoValue) raise_error(kRedeclared);
   int cols = 0;
   if (g_clauses.flag_word != 0) cols = pop_integer();
   int rows = pop_integer();
   long count = cols ? long(rows) * cols : rows;
-  if (rows < 0 || cols < 0 || count > kMaxArrayElements) raise_error(130);
+  if (rows < 0 || cols < 0 || count > kMaxArrayElements) raise_error(kArrayTooLarge);
   if (count_only) return kHandlerNext;
-  if (rec->area != kMemoryArea) raise_error(166);
+  if (rec->area != kMemoryArea) raise_error(kNotInMemoryArea);
   auto elements = std::unique_ptr<VariableRecord[]>(new (std::nothrow) VariableRecord[count ? count : 1]);
-  if (!elements) raise_error(9);
+  if (!elements) raise_error(kOutOfMemory);
   for (long k = 0; k < count; ++k) {
     VariableRecord& e = elements[k];
     std::memcpy(e.name, rec->name, sizeof e.name);
@@ -226,10 +226,10 @@ HandlerResult release_named() {
     } else if (ref.kind == kNameRef) {
       rec = resolve_name(ref.str);
     } else {
-      raise_error(72);
+      raise_error(kWrongOperandKind);
     }
     if (!rec) continue;
-    if (rec->balance == kArrayElementMark) raise_error(99);
+    if (rec->balance == kArrayElementMark) raise_error(kUnsupportedKind);
     if (rec->area == kMemoryArea) release_memory_variable(rec);
   }
   g_memory.trim_top();  // released records at the top are given back
@@ -254,10 +254,10 @@ HandlerResult step_variable(int delta) {
   int n = g_clauses.flag_word > 0 ? g_clauses.flag_word : 1;
   for (int k = 0; k < n; ++k) {
     Value ref = pop_raw();
-    if (ref.kind != kSymbolRef) raise_error(44);
+    if (ref.kind != kSymbolRef) raise_error(kCorruptCode);
     SymbolEntry& row = symbol_row(ref);
     VariableRecord* rec = resolve_symbol(row, static_cast<uint16_t>(ref.i));
-    if (!rec) raise_variable_error(&row, nullptr, 1, 2);
+    if (!rec) raise_variable_error(&row, nullptr, 1, kNoSuchVariable);
     rec = follow_pointers(rec);
     if (rec->kind == kArray) rec = follow_pointers(take_array_element(rec));
     switch (rec->kind) {
@@ -276,10 +276,10 @@ HandlerResult step_variable(int delta) {
       }
       case kDate: rec->v.date = date_moved(rec->v.date, delta); break;
       case kNumeric:
-        if (rec->v.num > 2147483647.0) raise_error(179);
+        if (rec->v.num > 2147483647.0) raise_error(kNumberOutOfRange);
         rec->v.num += delta;
         break;
-      default: raise_variable_error(&row, rec, 1, 1);
+      default: raise_variable_error(&row, rec, 1, kCannotStep);
     }
     rec->flags |= kFlagChanged;
   }

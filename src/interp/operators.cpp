@@ -31,7 +31,7 @@ bool is_number_kind(int k) {
 bool pop_arith(int16_t& li, int16_t& ri, double& ld, double& rd) {
   Value r = pop_raw();
   Value l = pop_raw();
-  if (!is_number_kind(r.kind) || !is_number_kind(l.kind)) raise_error(3);
+  if (!is_number_kind(r.kind) || !is_number_kind(l.kind)) raise_error(kNotANumber);
   if (r.kind == kInteger && l.kind == kInteger) {
     li = l.i;
     ri = r.i;
@@ -55,11 +55,11 @@ void arithmetic(uint16_t code) {
       return push_number(ld + rd);
     case item::kDivide:  // division
       if (ints) {
-        if (ri == 0) raise_error(180);
+        if (ri == 0) raise_error(kDivisionByZero);
         if (li % ri == 0) return push_int_or_number(int32_t(li) / ri);
         return push_number(double(li) / double(ri));
       }
-      if (rd == 0.0) raise_error(180);
+      if (rd == 0.0) raise_error(kDivisionByZero);
       return push_number(ld / rd);
     case item::kMultiply:  // multiplication
       if (ints) {
@@ -72,10 +72,10 @@ void arithmetic(uint16_t code) {
       return push_number(ld * rd);
     case item::kRemainder:  // remainder
       if (ints) {
-        if (ri == 0) raise_error(180);
+        if (ri == 0) raise_error(kDivisionByZero);
         return push_int_or_number(int32_t(li) % int32_t(ri));
       }
-      if (rd == 0.0) raise_error(180);
+      if (rd == 0.0) raise_error(kDivisionByZero);
       return push_number(float_remainder(ld, rd));
     case item::kPower:  // power
       if (ints) {
@@ -102,16 +102,16 @@ void date_plus() {
     double n = r.kind == kInteger ? r.i : r.num;
     return push_date(date_moved(l.date, n));
   }
-  if (r.kind == kDate) raise_error(3);
-  raise_error(4);
+  if (r.kind == kDate) raise_error(kNotANumber);
+  raise_error(kNotADate);
 }
 
 void date_minus() {
   Value r = pop_raw();
   Value l = pop_raw();
-  if (l.kind != kDate) raise_error(4);
+  if (l.kind != kDate) raise_error(kNotADate);
   if (r.kind == kDate) return push_number(double(l.date) - double(r.date));
-  if (!is_number_kind(r.kind)) raise_error(4);
+  if (!is_number_kind(r.kind)) raise_error(kNotADate);
   double n = r.kind == kInteger ? r.i : r.num;
   push_date(date_moved(l.date, -n));
 }
@@ -163,7 +163,7 @@ void compare(int group, int op) {
       auto as_double = [](const Value& v) -> double {
         if (v.kind == kInteger || v.kind == kLogical) return v.i;
         if (v.kind == kNumeric) return v.num;
-        raise_error(3);
+        raise_error(kNotANumber);
       };
       double ld = as_double(l), rd = as_double(r);
       c = ld < rd ? -1 : ld > rd ? 1 : 0;
@@ -191,7 +191,7 @@ void generic_compare(uint16_t code) {
     case kNumeric: return compare(item::kNumGreater, op);
     default: {
       static const int places[6] = {5, 6, 9, 8, 10, 7};
-      raise_variable_error(nullptr, nullptr, places[op], 76);
+      raise_variable_error(nullptr, nullptr, places[op], kUnknownKind);
     }
   }
 }
@@ -199,12 +199,12 @@ void generic_compare(uint16_t code) {
 void logical(uint16_t code) {
   if (code == item::kNot) {
     Value v = pop_raw();
-    if (v.kind != kLogical) raise_error(104);
+    if (v.kind != kLogical) raise_error(kLogicalExpected);
     return push_logical(v.i == 0);
   }
   Value r = pop_raw();
   Value l = pop_raw();
-  if (r.kind != kLogical || l.kind != kLogical) raise_error(104);
+  if (r.kind != kLogical || l.kind != kLogical) raise_error(kLogicalExpected);
   push_logical(code == item::kAnd ? (l.i && r.i) : (l.i || r.i));
 }
 
@@ -278,7 +278,7 @@ bool run_operator(uint16_t code) {
     case item::kNegate: unary_minus(); return true;
     case item::kPlus:
     case item::kMinus: {
-      if (g_stack.top < 2) raise_error(44);
+      if (g_stack.top < 2) raise_error(kCorruptCode);
       uint16_t real = generic_additive(code);
       return run_operator(real);
     }

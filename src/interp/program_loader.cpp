@@ -87,11 +87,11 @@ ReadResult read_steps(ImageSource& in, uint32_t start) {
     r.error = error;
     return std::move(r);
   };
-  if (start != 0 && !in.seek(start)) return fail(135);
+  if (start != 0 && !in.seek(start)) return fail(kNotAProgramFile);
   ProgramHeader h;
-  if (!in.read(&h, sizeof h)) return fail(43);
+  if (!in.read(&h, sizeof h)) return fail(kProgramTooShort);
   uint16_t magic = h.magic.get();
-  if (magic != kMagicA && magic != kMagicB) return fail(135);
+  if (magic != kMagicA && magic != kMagicB) return fail(kNotAProgramFile);
   uint16_t symbol_count = h.symbol_count.get();
   uint32_t pool_offset = h.pool_offset.get();
   uint32_t pool_end = h.pool_end.get();
@@ -106,12 +106,13 @@ ReadResult read_steps(ImageSource& in, uint32_t start) {
   // The pool: from pool_offset to pool_end inclusive (low 16 bits).
   uint32_t pool_size = static_cast<uint16_t>((pool_end & 0xFFFF) - (pool_offset & 0xFFFF) + 1);
   img->pool.assign(pool_size + 1, '\0');
-  if (!in.seek(uint64_t(start) + pool_offset) || !in.read(img->pool.data(), pool_size)) return fail(135);
+  if (!in.seek(uint64_t(start) + pool_offset) || !in.read(img->pool.data(), pool_size))
+    return fail(kNotAProgramFile);
 
   std::vector<SymbolFileEntry> symbols(symbol_count);
   if (!in.seek(uint64_t(start) + h.symbol_offset.get()) ||
       !in.read(symbols.data(), symbols.size() * sizeof(SymbolFileEntry)))
-    return fail(109);
+    return fail(kProgramHeaderUnreadable);
   img->symbols.resize(symbol_count + 1);
   for (int i = 0; i < symbol_count; ++i) {
     const SymbolFileEntry& e = symbols[i];
@@ -129,7 +130,7 @@ ReadResult read_steps(ImageSource& in, uint32_t start) {
     std::vector<ProcedureFileEntry> entries(procedure_count);
     if (!in.seek(uint64_t(start) + h.procedure_offset.get()) ||
         !in.read(entries.data(), entries.size() * sizeof(ProcedureFileEntry)))
-      return fail(101);
+      return fail(kProgramUnreadable);
     img->procedures.resize(procedure_count);
     for (int i = 0; i < procedure_count; ++i)
       img->procedures[i] = {pool_pointer(*img, entries[i].name.get()), entries[i].entry.get(),
@@ -140,7 +141,7 @@ ReadResult read_steps(ImageSource& in, uint32_t start) {
     std::vector<DllFileEntry> entries(dll_count);
     if (!in.seek(uint64_t(start) + pool_end) ||
         !in.read(entries.data(), entries.size() * sizeof(DllFileEntry)))
-      return fail(101);
+      return fail(kProgramUnreadable);
     r.dlls.resize(dll_count);
     for (int i = 0; i < dll_count; ++i)
       r.dlls[i] = {pool_pointer(*img, entries[i].function_name.get()),
@@ -152,7 +153,7 @@ ReadResult read_steps(ImageSource& in, uint32_t start) {
   int64_t code_pos = int64_t(start) + code_offset;
   img->code.assign((code_size + 1) / 2 + kCodePadding, 0);
   if (code_pos < 0 || !in.seek(static_cast<uint64_t>(code_pos)) || !in.read(img->code.data(), code_size))
-    return fail(0);
+    return fail(kNoError);
   r.image = std::move(img);
   return r;
 }
@@ -216,7 +217,7 @@ int load_program(const std::string& file_name, uint32_t start) {
   if (name.find('.') == std::string::npos) name += ".KVP";
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   auto host_path = kor::win::resolve_existing(name);
-  if (!host_path) return 79;
+  if (!host_path) return kCannotOpenFile;
   unload_program();
   g_frame_depth = 0;
   g_interp.line_number = 0;
@@ -225,7 +226,7 @@ int load_program(const std::string& file_name, uint32_t start) {
     char msg[200];
     std::snprintf(msg, sizeof msg, "\nThe overlay file %s does not exist.", name.c_str());
     show_console_text(msg);
-    return 79;
+    return kCannotOpenFile;
   }
   g_program = std::move(img);
   refresh_program_view();
@@ -265,7 +266,7 @@ uint16_t resolve_do_target(uint16_t kind) {
     }
   }
   set_detail_line(std::string("DO ") + name);
-  raise_error(133);
+  raise_error(kDoTargetNotFound);
 }
 
 namespace {
@@ -278,8 +279,8 @@ void check_areas_for_file_change() {
 }  // namespace
 
 int run_program_file() {
-  if (g_file_depth >= kMaxFileFrames) raise_error(13);
-  if (g_frame_depth > 0) raise_error(15);
+  if (g_file_depth >= kMaxFileFrames) raise_error(kTooManyProgramFiles);
+  if (g_frame_depth > 0) raise_error(kDoFileInProcedure);
   check_areas_for_file_change();
   g_interp.run_state = 1;
   FileFrame& f = g_file_frames[g_file_depth++];
@@ -290,7 +291,7 @@ int run_program_file() {
   std::string target = g_clauses.file_name_1;
   if (load_program(target, 0) != 0) {
     --g_file_depth;
-    raise_error(79);
+    raise_error(kCannotOpenFile);
   }
   return -1;
 }
@@ -302,9 +303,9 @@ void return_to_caller_file() {
   g_program_name = f.caller_file;
   if (auto dot = g_program_name.find('.'); dot != std::string::npos) g_program_name.resize(dot);
   check_areas_for_file_change();
-  if (load_program(f.caller_file, 0) != 0) raise_error(12);
+  if (load_program(f.caller_file, 0) != 0) raise_error(kCallerFileLost);
   const uint16_t* target = g_program->code_base() + f.return_position;
-  if (target > g_program->code_end()) raise_error(44);
+  if (target > g_program->code_end()) raise_error(kCorruptCode);
   g_interp.next_statement = target;
 }
 

@@ -28,7 +28,7 @@ void fill_not_available(std::integer_sequence<int, Ops...>) {
 
 void statement_not_available(const char* statement) {
   set_detail_line(std::string("Statement not available: ") + statement);
-  raise_error(120);
+  raise_error(kNotAvailable);
 }
 
 void install_statement_table() {

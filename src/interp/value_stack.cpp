@@ -40,7 +40,7 @@ bool write_value_text(char* out, const Value& v, const char* integer_format) {
     case kNumeric: format_number_for_display(out, v.num); return true;
     case kCharacter:
     case kMemo:
-      if (!v.str) raise_error(75);
+      if (!v.str) raise_error(kNoText);
       std::strncpy(out, v.str, kMaxText);
       out[kMaxText] = '\0';
       return true;
@@ -50,7 +50,7 @@ bool write_value_text(char* out, const Value& v, const char* integer_format) {
 }  // namespace
 
 void stack_fault() {
-  raise_error(44);
+  raise_error(kCorruptCode);
 }
 
 char* new_string_temp() {
@@ -144,11 +144,11 @@ void number_of(const Value& v) {
       break;
     default: break;
   }
-  raise_error(3);
+  raise_error(kNotANumber);
 }
 
 int16_t truncate_to_integer(double x) {
-  if (!(x >= -32768.0 && x < 32768.0)) raise_error(179);
+  if (!(x >= -32768.0 && x < 32768.0)) raise_error(kNumberOutOfRange);
   return static_cast<int16_t>(std::trunc(x));
 }
 }  // namespace
@@ -196,7 +196,7 @@ double pop_double() {
 
 int32_t pop_date() {
   Value v = take_top();
-  if (v.kind != kDate) raise_error(4);
+  if (v.kind != kDate) raise_error(kNotADate);
   g_ops.right_date = v.date;
   return v.date;
 }
@@ -204,15 +204,15 @@ int32_t pop_date() {
 void pop_two_dates() {
   Value r = take_top();
   Value l = take_top();
-  if (r.kind != kDate || l.kind != kDate) raise_error(4);
+  if (r.kind != kDate || l.kind != kDate) raise_error(kNotADate);
   g_ops.right_date = r.date;
   g_ops.left_date = l.date;
 }
 
 const char* pop_string() {
   Value v = take_top();
-  if (v.kind != kCharacter && v.kind != kMemo) raise_error(111);
-  if (!v.str) raise_error(75);
+  if (v.kind != kCharacter && v.kind != kMemo) raise_error(kNotAString);
+  if (!v.str) raise_error(kNoText);
   g_ops.right_string = v.str;
   return v.str;
 }
@@ -221,15 +221,15 @@ void pop_two_strings() {
   Value r = take_top();
   Value l = take_top();
   if ((r.kind != kCharacter && r.kind != kMemo) || (l.kind != kCharacter && l.kind != kMemo))
-    raise_error(111);
-  if (!r.str || !l.str) raise_error(75);
+    raise_error(kNotAString);
+  if (!r.str || !l.str) raise_error(kNoText);
   g_ops.right_string = r.str;
   g_ops.left_string = l.str;
 }
 
 bool pop_logical() {
   Value v = take_top();
-  if (v.kind != kLogical) raise_error(5);
+  if (v.kind != kLogical) raise_error(kNotALogical);
   g_ops.right_int = v.i;
   return v.i != 0;
 }
@@ -241,7 +241,7 @@ const char* pop_as_text() {
     // The pointer held by the current entry of the expression list.
     out[0] = '\0';
   } else if (!write_value_text(out, v, "%17d")) {
-    raise_variable_error(nullptr, nullptr, 23, 76);
+    raise_variable_error(nullptr, nullptr, 23, kUnknownKind);
   }
   g_clauses.kind_word = static_cast<int16_t>(v.kind);
   return out;
@@ -256,7 +256,7 @@ const Value* pop_values(int n) {
       char msg[40];
       std::snprintf(msg, sizeof msg, "\nGetop error %d.", v.kind);
       show_console_text(msg);
-      raise_error(44);
+      raise_error(kCorruptCode);
     }
     g_argument_area[k] = v;
   }
@@ -276,7 +276,7 @@ int classify_text(const char* text) {
 const char* value_to_text(const Value& v) {
   char* out = new_string_temp();
   if (v.kind == kSymbolRef) return out;
-  if (!write_value_text(out, v, "%d")) raise_error(75);
+  if (!write_value_text(out, v, "%d")) raise_error(kNoText);
   return out;
 }
 

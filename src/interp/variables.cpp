@@ -163,7 +163,7 @@ VariableRecord* MemoryArea::create(const char* name, int16_t owner, std::vector<
   if (count_ >= capacity()) {
     bool holes = false;
     for (int i = 0; i < count_ && !holes; ++i) holes = !records_[i].in_use;
-    if (!holes) raise_error(114);
+    if (!holes) raise_error(kNoVariableRoom);
     squeeze();
   }
   VariableRecord& r = records_[count_++];
@@ -287,11 +287,12 @@ VariableRecord* create_memory_variable(SymbolEntry* row, int symbol_index, const
     if (qualified) {
       int slot = row->area;
       if (row->alias && slot == 0xFFFF) slot = kor::db::area_of_name(row->alias);
-      if (slot != kMemoryArea) raise_error(166);
+      if (slot != kMemoryArea) raise_error(kNotInMemoryArea);
     }
     row->area = kMemoryArea;
   }
-  VariableRecord* rec = g_memory.create(name, static_cast<int16_t>(symbol_index), row ? &row->index_hint : nullptr);
+  VariableRecord* rec =
+      g_memory.create(name, static_cast<int16_t>(symbol_index), row ? &row->index_hint : nullptr);
   if (row) row->cached = rec;
   return rec;
 }
@@ -307,14 +308,15 @@ VariableRecord* take_array_element(VariableRecord* array) {
   if (cols) {
     int c = pop_integer();
     int r = pop_integer();
-    if (c < 1 || c > cols || r < 1 || r > rows) raise_variable_error(nullptr, array, 11, 131);
+    if (c < 1 || c > cols || r < 1 || r > rows)
+      raise_variable_error(nullptr, array, 11, kSubscriptOutOfRange);
     index = (r - 1) * cols + (c - 1);
   } else {
     int r = pop_integer();
-    if (r < 1 || r > rows) raise_variable_error(nullptr, array, 11, 131);
+    if (r < 1 || r > rows) raise_variable_error(nullptr, array, 11, kSubscriptOutOfRange);
     index = r - 1;
   }
-  if (!array->elements) raise_error(131);
+  if (!array->elements) raise_error(kSubscriptOutOfRange);
   return &array->elements[index];
 }
 
@@ -322,7 +324,7 @@ void push_record_value(VariableRecord* rec, const SymbolEntry* row, int) {
   if (rec->kind == kArray) rec = take_array_element(rec);
   int guard = 0;
   while (rec->kind == kPointer) {
-    if (!rec->target || ++guard > 64) raise_error(44);
+    if (!rec->target || ++guard > 64) raise_error(kCorruptCode);
     rec = rec->target;
     if (rec->kind == kArray) rec = take_array_element(rec);
   }
@@ -346,7 +348,7 @@ void push_record_value(VariableRecord* rec, const SymbolEntry* row, int) {
       return;
     }
     case kExpression:
-      if (rec->block.empty()) raise_error(44);
+      if (rec->block.empty()) raise_error(kCorruptCode);
       evaluate_expression(rec->block.data(), false);
       return;
     case kMemo: {
@@ -363,7 +365,7 @@ void push_record_value(VariableRecord* rec, const SymbolEntry* row, int) {
       push_value(v);
       return;
     }
-    default: raise_variable_error(row, rec, rec->kind <= 16 ? 3 : 4, 76);
+    default: raise_variable_error(row, rec, rec->kind <= 16 ? 3 : 4, kUnknownKind);
   }
 }
 
@@ -400,7 +402,7 @@ void retype(VariableRecord& rec, int kind) {
 }  // namespace
 
 int assign_value(VariableRecord& rec, const Value& value) {
-  if (rec.area != kMemoryArea) return 99;  // table fields arrive with the table layer
+  if (rec.area != kMemoryArea) return kUnsupportedKind;  // table fields arrive with the table layer
   int kind = value.kind == kMemo ? static_cast<int>(kCharacter) : static_cast<int>(value.kind);
   if (rec.kind != kind) retype(rec, kind);
   switch (kind) {
@@ -429,7 +431,7 @@ int assign_value(VariableRecord& rec, const Value& value) {
       break;
     }
     case kPicture: rec.memo = value.picture; break;
-    default: return 99;
+    default: return kUnsupportedKind;
   }
   rec.flags |= kFlagChanged;
   return 0;

@@ -40,7 +40,7 @@ void alternate_write(const char* text, size_t len) {
   AlternateFile& a = g_alternate;
   if (a.file.write(text, len) != static_cast<int64_t>(len)) {
     close_alternate();
-    kor::interp::raise_error(26);
+    kor::interp::raise_error(kor::interp::kWriteFailed);
   }
   for (size_t k = 0; k < len; ++k) {
     if (text[k] == '\n') {

@@ -72,18 +72,18 @@ int entry_integer(const Value& v) {
     if (!(v.num < kMaxText)) return kMaxText;
     return static_cast<int>(v.num);
   }
-  raise_error(44);
+  raise_error(kor::interp::kCorruptCode);
 }
 
 // Takes the 4n entries of the list off the stack before anything is
 // evaluated (evaluating pushes above them).
 std::vector<ListItem> take_list_items(int n) {
-  if (n < 0 || 4 * n > stack_depth()) raise_error(44);
+  if (n < 0 || 4 * n > stack_depth()) raise_error(kor::interp::kCorruptCode);
   const int base = stack_depth() - 4 * n;
   std::vector<ListItem> items(static_cast<size_t>(n));
   for (int k = 0; k < n; ++k) {
     const Value* e = &g_stack.slots[base + 4 * k];
-    if (e[3].kind != kExpression || !e[3].block) raise_error(44);
+    if (e[3].kind != kExpression || !e[3].block) raise_error(kor::interp::kCorruptCode);
     items[k] = ListItem{entry_integer(e[0]), entry_integer(e[1]), entry_integer(e[2]), e[3].block};
   }
   set_stack_depth(base);
@@ -115,7 +115,7 @@ std::vector<std::string> print_item(const Value& v, const ListItem& item) {
     case kPicture: statement_not_available("picture output");
     case kCharacter:
     case kMemo: {
-      if (!v.str) raise_error(75);
+      if (!v.str) raise_error(kor::interp::kNoText);
       const int width = item.width > 0 ? item.width : set_value(kSetMemoWidth);
       std::string text = v.str;
       if (v.kind == kCharacter) {
@@ -222,7 +222,7 @@ HandlerResult set_alternate_to_statement() {
   // With a directory chosen by the change-directory statement, a name
   // without one of its own is created there.
   const std::string path = kor::win::host_path_for_create(kor::interp::in_chosen_directory(name));
-  if (path.empty() || !open_alternate(path)) raise_error(38);
+  if (path.empty() || !open_alternate(path)) raise_error(kor::interp::kAlternateNotOpened);
   return kHandlerNext;
 }
 
