@@ -301,9 +301,9 @@ void Compiler::compile_function(int id) {
   const kor::expr::FunctionSignature* sig = kor::expr::function_signature(id);
   if (!sig) fail("Unknown function");
   int call_id = sig->id;
-  if (id == 84) {
+  if (id == kor::expr::fn::kUnnamed84) {
     emit(item::kCall);
-    emit(84);
+    emit(kor::expr::fn::kUnnamed84);
     return;
   }
   if (sig->result_type != -1) check_type(sig->result_type);

@@ -6,6 +6,7 @@
 #include "expr/clock.h"
 #include "expr/date_math.h"
 #include "expr/function_dispatch.h"
+#include "expr/function_signatures.h"
 #include "interp/errors.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
@@ -146,29 +147,29 @@ void fn_daytosec() {
 }  // namespace
 
 void register_date_functions() {
-  set_function_body(55, fn_date);
-  set_function_body(5, fn_time);
-  set_function_body(9, fn_dtoc);
-  set_function_body(10, fn_dtos);
-  set_function_body(56, fn_ctod);
-  set_function_body(94, fn_day);
-  set_function_body(95, fn_month);
-  set_function_body(96, fn_year);
-  set_function_body(93, fn_dow);
-  set_function_body(46, fn_cdow);
-  set_function_body(44, fn_cmonth);
-  set_function_body(200, fn_dmy);
-  set_function_body(201, fn_mdy);
-  set_function_body(68, fn_samemonth);
-  set_function_body(73, fn_sameweek);
-  set_function_body(147, fn_woy);
-  set_function_body(66, fn_longyear);
-  set_function_body(57, fn_iifd);
-  set_function_body(177, fn_seconds);
-  set_function_body(173, fn_tstring);
-  set_function_body(174, fn_days);
-  set_function_body(175, fn_timetosec);
-  set_function_body(176, fn_daytosec);
+  set_function_body(fn::kDate, fn_date);
+  set_function_body(fn::kTime, fn_time);
+  set_function_body(fn::kDtoc, fn_dtoc);
+  set_function_body(fn::kDtos, fn_dtos);
+  set_function_body(fn::kCtod, fn_ctod);
+  set_function_body(fn::kDay, fn_day);
+  set_function_body(fn::kMonth, fn_month);
+  set_function_body(fn::kYear, fn_year);
+  set_function_body(fn::kDow, fn_dow);
+  set_function_body(fn::kCdow, fn_cdow);
+  set_function_body(fn::kCmonth, fn_cmonth);
+  set_function_body(fn::kDmy, fn_dmy);
+  set_function_body(fn::kMdy, fn_mdy);
+  set_function_body(fn::kSamemonth, fn_samemonth);
+  set_function_body(fn::kSameweek, fn_sameweek);
+  set_function_body(fn::kWoy, fn_woy);
+  set_function_body(fn::kLongyear, fn_longyear);
+  set_function_body(fn::kIifd, fn_iifd);
+  set_function_body(fn::kSeconds, fn_seconds);
+  set_function_body(fn::kTstring, fn_tstring);
+  set_function_body(fn::kDays, fn_days);
+  set_function_body(fn::kTimetosec, fn_timetosec);
+  set_function_body(fn::kDaytosec, fn_daytosec);
 }
 
 }  // namespace kor::expr

@@ -315,7 +315,7 @@ constexpr std::array<FunctionSignature, function_id_count> signatures{{
 
 constexpr bool ids_follow_rows() {
   for (int i = 0; i < function_id_count; ++i) {
-    const int expected = i == 160 ? 90 : i;
+    const int expected = i == fn::kAsc ? fn::kCtoa : i;
     if (signatures[i].id != expected) return false;
   }
   return true;

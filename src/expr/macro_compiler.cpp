@@ -56,7 +56,7 @@ namespace clause = kor::interp::clause;
 constexpr std::size_t end_word = macro_code_words - 1;
 
 // Function 84 is called without an argument list.
-constexpr int bare_function_id = 84;
+constexpr int bare_function_id = fn::kUnnamed84;
 
 // The "@" command token.
 constexpr int at_sign_command = 35;

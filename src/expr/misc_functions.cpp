@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "expr/function_dispatch.h"
+#include "expr/function_signatures.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
 #include "interp/value_stack.h"
@@ -199,33 +200,33 @@ void fn_iexpand() {
 }  // namespace
 
 void register_misc_functions() {
-  set_function_body(30, fn_dfltdrv);
-  set_function_body(166, fn_workdir);
-  set_function_body(167, fn_curdir);
-  set_function_body(249, fn_isize);
-  set_function_body(251, fn_iexpand);
-  set_function_body(15, fn_iif);
-  set_function_body(34, fn_iifc);
-  set_function_body(74, fn_iifl);
-  set_function_body(64, fn_empty);
-  set_function_body(11, fn_type);
-  set_function_body(25, fn_procname);
-  set_function_body(36, fn_procname);
-  set_function_body(97, fn_procline);
-  set_function_body(83, fn_errcode);
-  set_function_body(33, fn_version);
-  set_function_body(141, fn_os);
-  set_function_body(43, fn_mem);
-  set_function_body(272, fn_compile);
-  set_function_body(273, fn_execute);
-  set_function_body(12, fn_pass_argument);
-  set_function_body(290, fn_pass_argument);
-  set_function_body(297, fn_pass_argument);
-  set_function_body(267, fn_fileedit);
-  set_function_body(188, fn_empty_text);
-  set_function_body(296, fn_empty_text);
-  set_function_body(295, fn_false);
-  set_function_body(162, fn_false);
+  set_function_body(fn::kDfltdrv, fn_dfltdrv);
+  set_function_body(fn::kWorkdir, fn_workdir);
+  set_function_body(fn::kCurdir, fn_curdir);
+  set_function_body(fn::kIsize, fn_isize);
+  set_function_body(fn::kIexpand, fn_iexpand);
+  set_function_body(fn::kIif, fn_iif);
+  set_function_body(fn::kIifc, fn_iifc);
+  set_function_body(fn::kIifl, fn_iifl);
+  set_function_body(fn::kEmpty, fn_empty);
+  set_function_body(fn::kType, fn_type);
+  set_function_body(fn::kProcname, fn_procname);
+  set_function_body(fn::kErrprg, fn_procname);
+  set_function_body(fn::kProcline, fn_procline);
+  set_function_body(fn::kErrcode, fn_errcode);
+  set_function_body(fn::kVersion, fn_version);
+  set_function_body(fn::kOs, fn_os);
+  set_function_body(fn::kMem, fn_mem);
+  set_function_body(fn::kCompile, fn_compile);
+  set_function_body(fn::kExecute, fn_execute);
+  set_function_body(fn::kFilesec, fn_pass_argument);
+  set_function_body(fn::kPutdata, fn_pass_argument);
+  set_function_body(fn::kStoretext, fn_pass_argument);
+  set_function_body(fn::kFileedit, fn_fileedit);
+  set_function_body(fn::kFrontwindow, fn_empty_text);
+  set_function_body(fn::kGetseltext, fn_empty_text);
+  set_function_body(fn::kIsseltext, fn_false);
+  set_function_body(fn::kUnnamed162, fn_false);
 }
 
 }  // namespace kor::expr

@@ -11,6 +11,7 @@
 
 #include "expr/clock.h"
 #include "expr/function_dispatch.h"
+#include "expr/function_signatures.h"
 #include "expr/number_format.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
@@ -322,48 +323,48 @@ void fn_iifn() {
 }  // namespace
 
 void register_number_functions() {
-  set_function_body(3, fn_str);
-  set_function_body(89, fn_val);
-  set_function_body(88, fn_int);
-  set_function_body(121, fn_frac);
-  set_function_body(132, fn_round);
-  set_function_body(155, fn_mod);
-  set_function_body(131, fn_abs);
-  set_function_body(203, fn_sign);
-  set_function_body(204, fn_floor);
-  set_function_body(205, fn_ceiling);
-  set_function_body(103, fn_min);
-  set_function_body(104, fn_max);
-  set_function_body(62, fn_nrange);
-  set_function_body(117, fn_log);
-  set_function_body(118, fn_log10);
-  set_function_body(119, fn_exp);
-  set_function_body(120, fn_nate);
-  set_function_body(122, fn_sqrt);
-  set_function_body(124, fn_pi);
-  set_function_body(125, fn_sin);
-  set_function_body(126, fn_cos);
-  set_function_body(127, fn_tan);
-  set_function_body(128, fn_asin);
-  set_function_body(129, fn_acos);
-  set_function_body(130, fn_atan);
-  set_function_body(198, fn_dtor);
-  set_function_body(199, fn_rtod);
-  set_function_body(161, fn_random);
-  set_function_body(158, fn_bitand);
-  set_function_body(159, fn_bitor);
-  set_function_body(168, fn_bitnot);
-  set_function_body(169, fn_testand);
-  set_function_body(170, fn_testor);
-  set_function_body(171, fn_setbit);
-  set_function_body(172, fn_bitreset);
-  set_function_body(242, fn_toint);
-  set_function_body(243, fn_tonum);
-  set_function_body(245, fn_todate);
-  set_function_body(246, fn_tostring);
-  set_function_body(72, fn_ntol);
-  set_function_body(143, fn_lton);
-  set_function_body(148, fn_iifn);
+  set_function_body(fn::kStr, fn_str);
+  set_function_body(fn::kVal, fn_val);
+  set_function_body(fn::kInt, fn_int);
+  set_function_body(fn::kFrac, fn_frac);
+  set_function_body(fn::kRound, fn_round);
+  set_function_body(fn::kMod, fn_mod);
+  set_function_body(fn::kAbs, fn_abs);
+  set_function_body(fn::kSign, fn_sign);
+  set_function_body(fn::kFloor, fn_floor);
+  set_function_body(fn::kCeiling, fn_ceiling);
+  set_function_body(fn::kMin, fn_min);
+  set_function_body(fn::kMax, fn_max);
+  set_function_body(fn::kNrange, fn_nrange);
+  set_function_body(fn::kLog, fn_log);
+  set_function_body(fn::kLog10, fn_log10);
+  set_function_body(fn::kExp, fn_exp);
+  set_function_body(fn::kNate, fn_nate);
+  set_function_body(fn::kSqrt, fn_sqrt);
+  set_function_body(fn::kPi, fn_pi);
+  set_function_body(fn::kSin, fn_sin);
+  set_function_body(fn::kCos, fn_cos);
+  set_function_body(fn::kTan, fn_tan);
+  set_function_body(fn::kAsin, fn_asin);
+  set_function_body(fn::kAcos, fn_acos);
+  set_function_body(fn::kAtan, fn_atan);
+  set_function_body(fn::kDtor, fn_dtor);
+  set_function_body(fn::kRtod, fn_rtod);
+  set_function_body(fn::kRandom, fn_random);
+  set_function_body(fn::kBitand, fn_bitand);
+  set_function_body(fn::kBitor, fn_bitor);
+  set_function_body(fn::kBitnot, fn_bitnot);
+  set_function_body(fn::kTestand, fn_testand);
+  set_function_body(fn::kTestor, fn_testor);
+  set_function_body(fn::kSetbit, fn_setbit);
+  set_function_body(fn::kBitreset, fn_bitreset);
+  set_function_body(fn::kToint, fn_toint);
+  set_function_body(fn::kTonum, fn_tonum);
+  set_function_body(fn::kTodate, fn_todate);
+  set_function_body(fn::kTostring, fn_tostring);
+  set_function_body(fn::kNtol, fn_ntol);
+  set_function_body(fn::kLton, fn_lton);
+  set_function_body(fn::kIifn, fn_iifn);
 }
 
 }  // namespace kor::expr

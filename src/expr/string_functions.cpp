@@ -11,6 +11,7 @@
 #include <string>
 
 #include "expr/function_dispatch.h"
+#include "expr/function_signatures.h"
 #include "interp/errors.h"
 #include "interp/program.h"
 #include "interp/set_options.h"
@@ -665,44 +666,44 @@ void fn_backtoken() {
 }  // namespace
 
 void register_string_functions() {
-  set_function_body(0, fn_upper);
-  set_function_body(1, fn_rtrim);
-  set_function_body(2, fn_ltrim);
-  set_function_body(4, fn_substr);
-  set_function_body(6, fn_chr);
-  set_function_body(8, fn_space);
-  set_function_body(13, fn_midstr);
-  set_function_body(14, fn_lpad);
-  set_function_body(17, fn_soundex);
-  set_function_body(18, fn_extract);
-  set_function_body(19, fn_toname);
-  set_function_body(20, fn_tomoney);
-  set_function_body(22, fn_rat);
-  set_function_body(24, fn_ltoc);
-  set_function_body(26, fn_center);
-  set_function_body(27, fn_rtjust);
-  set_function_body(35, fn_lower);
-  set_function_body(38, fn_right);
-  set_function_body(47, fn_stuff);
-  set_function_body(48, fn_left);
-  set_function_body(50, fn_replicate);
-  set_function_body(53, fn_alltrim);
-  set_function_body(79, fn_isalpha);
-  set_function_body(81, fn_isupper);
-  set_function_body(82, fn_islower);
-  set_function_body(86, fn_len);
-  set_function_body(87, fn_at);
-  set_function_body(90, fn_ctoa);
-  set_function_body(160, fn_ctoa);
-  set_function_body(212, fn_descend);
-  set_function_body(223, fn_memoline);
-  set_function_body(225, fn_memotran);
-  set_function_body(227, fn_mlcount);
-  set_function_body(238, fn_strtran);
-  set_function_body(248, fn_hardcr);
-  set_function_body(274, fn_gettoken);
-  set_function_body(275, fn_backtoken);
-  set_function_body(276, fn_like);
+  set_function_body(fn::kUpper, fn_upper);
+  set_function_body(fn::kRtrim, fn_rtrim);
+  set_function_body(fn::kLtrim, fn_ltrim);
+  set_function_body(fn::kSubstr, fn_substr);
+  set_function_body(fn::kChr, fn_chr);
+  set_function_body(fn::kSpace, fn_space);
+  set_function_body(fn::kMidstr, fn_midstr);
+  set_function_body(fn::kLpad, fn_lpad);
+  set_function_body(fn::kSoundex, fn_soundex);
+  set_function_body(fn::kExtract, fn_extract);
+  set_function_body(fn::kToname, fn_toname);
+  set_function_body(fn::kTomoney, fn_tomoney);
+  set_function_body(fn::kRat, fn_rat);
+  set_function_body(fn::kLtoc, fn_ltoc);
+  set_function_body(fn::kCenter, fn_center);
+  set_function_body(fn::kRtjust, fn_rtjust);
+  set_function_body(fn::kLower, fn_lower);
+  set_function_body(fn::kRight, fn_right);
+  set_function_body(fn::kStuff, fn_stuff);
+  set_function_body(fn::kLeft, fn_left);
+  set_function_body(fn::kReplicate, fn_replicate);
+  set_function_body(fn::kAlltrim, fn_alltrim);
+  set_function_body(fn::kIsalpha, fn_isalpha);
+  set_function_body(fn::kIsupper, fn_isupper);
+  set_function_body(fn::kIslower, fn_islower);
+  set_function_body(fn::kLen, fn_len);
+  set_function_body(fn::kAt, fn_at);
+  set_function_body(fn::kCtoa, fn_ctoa);
+  set_function_body(fn::kAsc, fn_ctoa);
+  set_function_body(fn::kDescend, fn_descend);
+  set_function_body(fn::kMemoline, fn_memoline);
+  set_function_body(fn::kMemotran, fn_memotran);
+  set_function_body(fn::kMlcount, fn_mlcount);
+  set_function_body(fn::kStrtran, fn_strtran);
+  set_function_body(fn::kHardcr, fn_hardcr);
+  set_function_body(fn::kGettoken, fn_gettoken);
+  set_function_body(fn::kBacktoken, fn_backtoken);
+  set_function_body(fn::kLike, fn_like);
 }
 
 }  // namespace kor::expr

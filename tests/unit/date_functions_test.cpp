@@ -6,6 +6,7 @@
 
 #include "expr/clock.h"
 #include "expr/date_math.h"
+#include "expr/function_signatures.h"
 #include "function_call_support.h"
 #include "interp/set_options.h"
 
@@ -15,31 +16,7 @@ using kor::test::CountArg;
 using kor::test::DateArg;
 using kor::test::FunctionArg;
 
-enum : int {
-  kTime = 5,
-  kDtoc = 9,
-  kDtos = 10,
-  kCmonth = 44,
-  kCdow = 46,
-  kDate = 55,
-  kCtod = 56,
-  kIifd = 57,
-  kLongyear = 66,
-  kSamemonth = 68,
-  kSameweek = 73,
-  kDow = 93,
-  kDay = 94,
-  kMonth = 95,
-  kYear = 96,
-  kWoy = 147,
-  kTstring = 173,
-  kDays = 174,
-  kTimetosec = 175,
-  kDaytosec = 176,
-  kSeconds = 177,
-  kDmy = 200,
-  kMdy = 201,
-};
+using namespace kor::expr::fn;
 
 DateArg on(int y, int m, int d) {
   return DateArg{*kor::expr::encode_date(y, m, d)};

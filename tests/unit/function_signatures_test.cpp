@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "expr/keyword_tables.h"
 
@@ -120,6 +122,37 @@ TEST(FunctionNames, NamesLeadBackToTheirIds) {
     EXPECT_STREQ(row->word, name);
     EXPECT_EQ(function_row_id(row->value), id) << name;
   }
+}
+
+// The function id names are the function keywords themselves: every named
+// id is the id its keyword compiles from, and every keyword has its name.
+TEST(FunctionIds, NamesAreTheKeywords) {
+  struct Named {
+    const char* name;
+    int id;
+  };
+#define KOR_NAMED_ID(name, id) {#name, id},
+  const Named ids[] = {KOR_FUNCTION_IDS(KOR_NAMED_ID)};
+#undef KOR_NAMED_ID
+  int named = 0;
+  for (const Named& n : ids) {
+    std::string word(n.name);
+    if (word.rfind("Unnamed", 0) == 0) {
+      EXPECT_EQ(word, "Unnamed" + std::to_string(n.id));
+      EXPECT_EQ(function_name(n.id)[0], '#') << word;
+      continue;
+    }
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const KeywordRow* row = lookup_keyword(KeywordMode::Functions, word);
+    ASSERT_NE(row, nullptr) << word;
+    EXPECT_STREQ(row->word, word.c_str());
+    EXPECT_EQ(function_row_id(row->value), n.id) << word;
+    ++named;
+  }
+  EXPECT_EQ(named, 294);
+  EXPECT_EQ(kor::expr::fn::kAsc, 160);
+  EXPECT_EQ(kor::expr::fn::kCtoa, 90);
+  EXPECT_EQ(kor::expr::fn::kStoretext, 297);
 }
 
 }  // namespace

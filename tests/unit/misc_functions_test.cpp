@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "expr/function_signatures.h"
 #include "function_call_support.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
@@ -16,30 +17,7 @@ using kor::test::CountArg;
 using kor::test::DateArg;
 using kor::test::FunctionArg;
 
-enum : int {
-  kType = 11,
-  kFilesec = 12,
-  kIif = 15,
-  kProcname = 25,
-  kVersion = 33,
-  kIifc = 34,
-  kErrprg = 36,
-  kMem = 43,
-  kEmpty = 64,
-  kIifl = 74,
-  kErrcode = 83,
-  kProcline = 97,
-  kOs = 141,
-  kNameless = 162,
-  kFrontwindow = 188,
-  kFileedit = 267,
-  kCompile = 272,
-  kExecute = 273,
-  kPutdata = 290,
-  kIsseltext = 295,
-  kGetseltext = 296,
-  kStoretext = 297,
-};
+using namespace kor::expr::fn;
 
 class MiscFunctionsTest : public kor::test::FunctionBodyTest {};
 
@@ -114,7 +92,7 @@ TEST_F(MiscFunctionsTest, ReservedIds) {
   EXPECT_EQ(text(kFrontwindow, {}), "");
   EXPECT_EQ(text(kGetseltext, {}), "");
   EXPECT_FALSE(logical(kIsseltext, {}));
-  EXPECT_FALSE(logical(kNameless, {}));
+  EXPECT_FALSE(logical(kUnnamed162, {}));
 }
 
 }  // namespace

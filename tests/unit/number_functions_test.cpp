@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "expr/function_signatures.h"
 #include "function_call_support.h"
 #include "interp/set_options.h"
 
@@ -13,50 +14,7 @@ using kor::test::CountArg;
 using kor::test::DateArg;
 using kor::test::FunctionArg;
 
-enum : int {
-  kStr = 3,
-  kNtol = 72,
-  kInt = 88,
-  kVal = 89,
-  kMin = 103,
-  kMax = 104,
-  kNrange = 62,
-  kLog = 117,
-  kLog10 = 118,
-  kExp = 119,
-  kNate = 120,
-  kFrac = 121,
-  kSqrt = 122,
-  kPi = 124,
-  kSin = 125,
-  kCos = 126,
-  kTan = 127,
-  kAsin = 128,
-  kAcos = 129,
-  kAtan = 130,
-  kAbs = 131,
-  kRound = 132,
-  kLton = 143,
-  kIifn = 148,
-  kMod = 155,
-  kBitand = 158,
-  kBitor = 159,
-  kRandom = 161,
-  kBitnot = 168,
-  kTestand = 169,
-  kTestor = 170,
-  kSetbit = 171,
-  kBitreset = 172,
-  kDtor = 198,
-  kRtod = 199,
-  kSign = 203,
-  kFloor = 204,
-  kCeiling = 205,
-  kToint = 242,
-  kTonum = 243,
-  kTodate = 245,
-  kTostring = 246,
-};
+using namespace kor::expr::fn;
 
 class NumberFunctionsTest : public kor::test::FunctionBodyTest {};
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "expr/function_signatures.h"
 #include "function_call_support.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
@@ -13,46 +14,7 @@ namespace {
 using kor::test::CountArg;
 using kor::test::FunctionArg;
 
-enum : int {
-  kUpper = 0,
-  kRtrim = 1,
-  kLtrim = 2,
-  kSubstr = 4,
-  kChr = 6,
-  kSpace = 8,
-  kMidstr = 13,
-  kLpad = 14,
-  kSoundex = 17,
-  kExtract = 18,
-  kToname = 19,
-  kTomoney = 20,
-  kRat = 22,
-  kLtoc = 24,
-  kCenter = 26,
-  kRtjust = 27,
-  kLower = 35,
-  kRight = 38,
-  kStuff = 47,
-  kLeft = 48,
-  kReplicate = 50,
-  kAlltrim = 53,
-  kIsalpha = 79,
-  kIsupper = 81,
-  kIslower = 82,
-  kLen = 86,
-  kAt = 87,
-  kCtoa = 90,
-  kAsc = 160,
-  kDescend = 212,
-  kMemoline = 223,
-  kMemotran = 225,
-  kMlcount = 227,
-  kStrtran = 238,
-  kHardcr = 248,
-  kGettoken = 274,
-  kBacktoken = 275,
-  kLike = 276,
-};
+using namespace kor::expr::fn;
 
 struct TextCase {
   const char* label;
