@@ -2,24 +2,51 @@
 
 #include <cstring>
 
+#include "interp/set_option_numbers.h"
+
 namespace kor::compiler {
 
 namespace {
 
-// SET options by name.  The numbers the run-time system reads are fixed; the
-// others are ours (options without a variable have no effect).
+// SET options by name (keywords may be abbreviated to four letters and more).
 struct SetName {
   const char* name;
   int number;
 };
 const SetName kSetOptionNames[] = {
-    {"ALTERNATE", 2},  {"BELL", 43},      {"CENTURY", 22},   {"CONFIRM", 16},   {"CONSOLE", 17},
-    {"DATE", 30},      {"DECIMALS", 25},  {"DELETED", 26},   {"DELIMITERS", 6}, {"DEVICE", 31},
-    {"ESCAPE", 24},    {"EXACT", 12},     {"EXCLUSIVE", 0},  {"FIXED", 27},     {"HEADING", 28},
-    {"INTENSITY", 34}, {"MARGIN", 1},     {"MEMOWIDTH", 32}, {"MESSAGE", 42},   {"ODOMETER", 13},
-    {"PRINTER", 35},   {"SAFETY", 29},    {"SOFTSEEK", 39},  {"STATUS", 36},    {"STEP", 40},
-    {"TALK", 53},      {"UNIQUE", 18},    {"CURSOR", 49},    {"ECHO", 57},      {"SCOREBOARD", 59},
-    {"MENUS", 58},     {"TYPEAHEAD", 24}, {"DEBUG", 57},
+    {"ALTERNATE", kor::interp::kSetAlternate},
+    {"BELL", kor::interp::kSetBell},
+    {"CENTURY", kor::interp::kSetCentury},
+    {"CONFIRM", kor::interp::kSetConfirm},
+    {"CONSOLE", kor::interp::kSetConsole},
+    {"DATE", kor::interp::kSetDateStyle},
+    {"DECIMALS", kor::interp::kSetDecimals},
+    {"DELETED", kor::interp::kSetDeleted},
+    {"DELIMITERS", kor::interp::kSetDelimiters},
+    {"DEVICE", kor::interp::kSetDevicePrinter},
+    {"ESCAPE", kor::interp::kSetEscape},
+    {"EXACT", kor::interp::kSetExact},
+    {"EXCLUSIVE", kor::interp::kSetOpenMode},
+    {"FIXED", kor::interp::kSetTrimZeros},
+    {"HEADING", kor::interp::kSetHeading},
+    {"INTENSITY", kor::interp::kSetIntensity},
+    {"MARGIN", kor::interp::kSetMargin},
+    {"MEMOWIDTH", kor::interp::kSetMemoWidth},
+    {"MESSAGE", kor::interp::kSetMessageRow},
+    {"ODOMETER", kor::interp::kSetProgress},
+    {"PRINTER", kor::interp::kSetPrinter},
+    {"SAFETY", kor::interp::kSetSafety},
+    {"SOFTSEEK", kor::interp::kSetSoftSeek},
+    {"STATUS", kor::interp::kSetStatus},
+    {"STEP", kor::interp::kSetStep},
+    {"TALK", kor::interp::kSetTalk},
+    {"UNIQUE", kor::interp::kSetUnique},
+    {"CURSOR", kor::interp::kSetCursor},
+    {"ECHO", kor::interp::kSetEcho},
+    {"SCOREBOARD", kor::interp::kSetScoreboard},
+    {"MENUS", kor::interp::kSetMenus},
+    {"TYPEAHEAD", kor::interp::kSetEscape},
+    {"DEBUG", kor::interp::kSetEcho},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "compiler/source_reader.h"
 #include "expr/tokenizer.h"
 #include "interp/instructions.h"
+#include "interp/set_option_numbers.h"
 
 namespace kor::compiler {
 

@@ -1121,7 +1121,7 @@ void Compiler::st_set() {
   }
   int option = set_option_number(word);
   if (option < 0) fail("Unknown SET option " + word);
-  if (option == 30 && !at_end() && !is_word(peek(), "TO")) {
+  if (option == kor::interp::kSetDateStyle && !at_end() && !is_word(peek(), "TO")) {
     // SET DATE AMERICAN, BRITISH, ...: the style by its name.
     const Token& style = next();
     std::optional<int> n = kor::expr::date_style_named(style.text);
