@@ -120,7 +120,7 @@ NumberPrefix read_number_prefix(std::string_view text);
 // VAL(text), and every Character operand taken as a number.
 double parse_number(std::string_view text);
 
-// The text of the math-error warning (captioned "!!!Fehler !!!" by the
+// The text of the math-error warning (captioned kor::win::kErrorCaption by the
 // caller), "%s \n%s" of
 //   "Value <name>(<argument as %.2f>) Out of Range" and
 //   "Line <line>. Return value Incorrect", or

@@ -120,7 +120,7 @@ void fn_nrange() {
 void math_error(const char* name, double argument) {
   std::optional<int> line;
   if (g_interp.line_number > 0) line = g_interp.line_number;
-  kor::win::message_box(math_error_text(name, argument, line), "!!!Fehler !!!",
+  kor::win::message_box(math_error_text(name, argument, line), kor::win::kErrorCaption,
                         kor::win::kMbOk | kor::win::kMbIconExclamation);
   push_number(0.0);
 }

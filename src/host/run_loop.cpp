@@ -41,7 +41,7 @@ void read_configuration() {
   std::string text;
   if (kor::win::read_whole_host_file(*path, text) != 0) return;
   apply_config_text(config(), text, [](const std::string& msg) {
-    kor::win::message_box(msg, "!!Bitte bestaetigen !!", kor::win::kMbOk | kor::win::kMbIconQuestion);
+    kor::win::message_box(msg, kor::win::kConfirmCaption, kor::win::kMbOk | kor::win::kMbIconQuestion);
   });
 }
 

@@ -11,7 +11,7 @@ namespace kor::host {
 std::string open_system_file_or_ask(std::string_view name) {
   if (auto path = open_system_file(name)) return *path;
   std::string text = "Systemdatei nicht da  " + std::string(name) + "....\nWhat do you want to do?";
-  int answer = kor::win::message_box(text, "!!!Fehler !!!",
+  int answer = kor::win::message_box(text, kor::win::kErrorCaption,
                                      kor::win::kMbAbortRetryIgnore | kor::win::kMbIconHand);
   if (answer == kor::win::kIdRetry) {
     kor::interp::g_interp.next_statement = kor::interp::g_interp.current_statement;

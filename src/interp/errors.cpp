@@ -94,7 +94,7 @@ int lookup_error_text(int n) {
   std::string line = where;
   if (g_error.fatal) line += "..Fatal...";
   int answer =
-      kor::win::message_box(g_error.message + "\n" + line, "!!!Fehler !!!",
+      kor::win::message_box(g_error.message + "\n" + line, kor::win::kErrorCaption,
                             kor::win::kMbAbortRetryIgnore | kor::win::kMbIconHand | kor::win::kMbTaskModal);
   if (g_error.fatal) {
     kor::ui::release_get_list();
@@ -118,7 +118,7 @@ void report_file_error(int n, const char* file_name) {
   if (handler_active()) return;
   lookup_error_text(n);
   std::string text = g_error.message + " \nFile " + (file_name ? file_name : "");
-  kor::win::message_box(text, "!!!Fehler !!!", kor::win::kMbOk | kor::win::kMbIconExclamation);
+  kor::win::message_box(text, kor::win::kErrorCaption, kor::win::kMbOk | kor::win::kMbIconExclamation);
 }
 
 void show_load_error(int n, const char* file_name) {

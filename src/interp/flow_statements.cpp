@@ -233,7 +233,7 @@ HandlerResult run_statement() {
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
     char msg[400];
     std::snprintf(msg, sizeof msg, "Could not run '%s', error %d", shown.c_str(), result);
-    kor::win::message_box(msg, "!!!Fehler !!!", kor::win::kMbOk | kor::win::kMbIconExclamation);
+    kor::win::message_box(msg, kor::win::kErrorCaption, kor::win::kMbOk | kor::win::kMbIconExclamation);
     if (result == 0) {
       std::string file = std::string(g_clauses.file_name_1) + " - " + text;
       report_file_error(kNoError, file.c_str());

@@ -5,6 +5,10 @@
 
 namespace kor::win {
 
+// Captions of the system's own boxes.
+inline constexpr const char* kErrorCaption = "!!!Fehler !!!";
+inline constexpr const char* kConfirmCaption = "!!Bitte bestaetigen !!";
+
 // Style bits: the button set in the low nibble, the icon in the next one,
 // and the default button.
 inline constexpr unsigned kMbOk = 0x0000;
