@@ -1,9 +1,9 @@
+#include "interp/operators.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-
-#include "interp/operators.h"
 
 using namespace kor::interp;
 
@@ -15,11 +15,11 @@ TEST(Wildcards, InMatchesTextAndPatternTogether) {
     const char* pattern;
     bool in, name;  // IN, and a name pattern of RELEASE/SAVE
   } cases[] = {
-      {"ABC", "A*C", true, true},   {"AbC", "A*C", true, true},   {"Abc", "A*C", true, true},
-      {"abc", "A*C", false, false}, {"AB", "AB*", false, true},   {"ABX", "AB*", true, true},
-      {"AXB", "A?B", true, true},   {"AB", "A?B", false, false},  {"", "*", false, true},
-      {"N", "N*", false, true},     {"NN", "N*", true, true},     {"X", "N*", false, false},
-      {"ABC", "*", true, true},     {"ABC", "A*", true, true},    {"A1B2", "A*B?", true, true},
+      {"ABC", "A*C", true, true},   {"AbC", "A*C", true, true},  {"Abc", "A*C", true, true},
+      {"abc", "A*C", false, false}, {"AB", "AB*", false, true},  {"ABX", "AB*", true, true},
+      {"AXB", "A?B", true, true},   {"AB", "A?B", false, false}, {"", "*", false, true},
+      {"N", "N*", false, true},     {"NN", "N*", true, true},    {"X", "N*", false, false},
+      {"ABC", "*", true, true},     {"ABC", "A*", true, true},   {"A1B2", "A*B?", true, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(wildcard_match(c.text, c.pattern), c.in) << c.text << " IN " << c.pattern;
@@ -42,8 +42,13 @@ TEST(Comparisons, TextsUnderSetExact) {
 TEST(Remainders, WholeNumbersAndFractions) {
   struct Case {
     double a, b, r;
-  } cases[] = {{7, 3, 1}, {-7, 3, -1}, {7, -3, 1}, {7.5, 2, 1.5}, {1e15, 7, std::fmod(1e15, 7)},
-               {1e300, 3, std::fmod(1e300, 3)}, {-0.5, 2, -0.5}};
+  } cases[] = {{7, 3, 1},
+               {-7, 3, -1},
+               {7, -3, 1},
+               {7.5, 2, 1.5},
+               {1e15, 7, std::fmod(1e15, 7)},
+               {1e300, 3, std::fmod(1e300, 3)},
+               {-0.5, 2, -0.5}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(float_remainder(c.a, c.b), c.r) << c.a << " \\ " << c.b;
   EXPECT_TRUE(std::isnan(float_remainder(1, 0)));
   EXPECT_TRUE(std::isnan(float_remainder(INFINITY, 2)));

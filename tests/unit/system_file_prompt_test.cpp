@@ -1,8 +1,9 @@
+#include "host/system_file_prompt.h"
+
 #include <string>
 #include <vector>
 
 #include "host/exit.h"
-#include "host/system_file_prompt.h"
 #include "interp_test_support.h"
 
 namespace {
@@ -10,11 +11,12 @@ namespace {
 class SystemFilePromptTest : public kor::testing::InterpTest {
  protected:
   void answer(int id) {
-    kor::win::set_message_box_presenter([this, id](const std::string& text, const std::string&, unsigned style) {
-      texts.push_back(text);
-      styles.push_back(style);
-      return id;
-    });
+    kor::win::set_message_box_presenter(
+        [this, id](const std::string& text, const std::string&, unsigned style) {
+          texts.push_back(text);
+          styles.push_back(style);
+          return id;
+        });
   }
   std::vector<std::string> texts;
   std::vector<unsigned> styles;

@@ -1,0 +1,3 @@
+? "one"
+x = undefined + 1
+? "not reached"

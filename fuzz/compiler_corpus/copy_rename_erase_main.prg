@@ -1,0 +1,4 @@
+COPY FILE data.txt TO copy.txt
+RENAME copy.txt TO moved.txt
+ERASE data.txt
+? "done"

@@ -1,0 +1,5 @@
+v = "from main"
+? "main starts"
+DO second
+? "main again", w
+? TYPE("z")

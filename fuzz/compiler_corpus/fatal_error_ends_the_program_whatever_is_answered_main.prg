@@ -1,0 +1,3 @@
+? "main"
+DO second
+? "not reached"

@@ -1,0 +1,3 @@
+? "second"
+ERASE main.kvp
+RETURN

@@ -1,0 +1,6 @@
+x = "a"
+? "&x.txt"
+? "Total: &x. items"
+? "&x&x"
+atxt = "found"
+? &x.txt

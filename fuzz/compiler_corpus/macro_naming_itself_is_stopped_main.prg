@@ -1,0 +1,3 @@
+self = "&" + "self"
+r = &self
+? "end"

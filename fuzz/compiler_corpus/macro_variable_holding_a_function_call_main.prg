@@ -1,0 +1,7 @@
+name = "abc"
+f = "UPPER(name)"
+? &f
+? "<" + &f + ">"
+? LEN(&f)
+name = "xy"
+? &f

@@ -1,0 +1,2 @@
+x = undefined
+? "went on"

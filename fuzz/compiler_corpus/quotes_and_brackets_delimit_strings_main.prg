@@ -1,0 +1,1 @@
+? "it's", 'say "hi"', [both ' and "]

@@ -1,0 +1,5 @@
+? "before"
+IF .T.
+  RETURN
+ENDIF
+? "not printed"

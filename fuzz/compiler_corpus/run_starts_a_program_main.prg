@@ -1,0 +1,2 @@
+RUN echo started > out.txt
+? "after run"

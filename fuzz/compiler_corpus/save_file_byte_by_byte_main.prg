@@ -1,0 +1,4 @@
+n = 5
+s = "ab"
+l = .T.
+SAVE TO vars

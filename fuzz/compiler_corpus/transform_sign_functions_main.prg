@@ -1,0 +1,4 @@
+? TRANSFORM(-5, "@( 999")
+? TRANSFORM(12, "@C 999")
+? TRANSFORM(-12, "@C 999")
+? TRANSFORM(-12, "@X 999")

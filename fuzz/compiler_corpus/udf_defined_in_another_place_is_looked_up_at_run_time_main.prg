@@ -1,0 +1,2 @@
+? nosuch(1)
+? "after"

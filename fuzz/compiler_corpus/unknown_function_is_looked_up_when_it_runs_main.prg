@@ -1,0 +1,3 @@
+? "before"
+x = nowhere(1, 2)
+? "after"

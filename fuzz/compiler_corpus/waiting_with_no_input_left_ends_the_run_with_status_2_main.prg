@@ -1,0 +1,3 @@
+? "before"
+? GETSTRUCT(1, 2, 3)
+? "never"

@@ -1,0 +1,3 @@
+IF .T.
+DO WHILE .T.
+FOR i = 1 TO 3
