@@ -11,6 +11,7 @@
 #include "interp/program.h"
 #include "interp/value_stack.h"
 #include "interp/variables.h"
+#include "win/invariant.h"
 
 static_assert(std::endian::native == std::endian::little, "code words and inline texts are read in place");
 
@@ -24,6 +25,7 @@ StatementHandler g_statement_table[kStatementCount];
 int64_t g_statement_budget = -1;
 
 void set_statement_handler(int opcode, StatementHandler h) {
+  KOR_ASSERT(opcode >= kFirstOpcode && opcode <= kLastOpcode && h);
   g_statement_table[opcode - kFirstOpcode] = h;
 }
 
@@ -43,7 +45,10 @@ struct Cursor {
     if (ip >= end) raise_error(kCorruptCode);
     return *ip++;
   }
-  uint16_t word() { return *ip++; }
+  uint16_t word() {
+    KOR_ASSERT(ip < end + kCodePadding);  // at most 4 operand words follow an item code
+    return *ip++;
+  }
   // An inline NUL-terminated text padded to whole words.
   const char* text() {
     if (ip >= end) raise_error(kCorruptCode);
@@ -293,6 +298,7 @@ HandlerResult enter_procedure(uint16_t entry) {
 
 namespace {
 void pop_one_frame() {
+  KOR_ASSERT(g_frame_depth > 0);
   ProcedureFrame& f = g_frames[--g_frame_depth];
   g_interp.next_statement = f.return_address;
   g_interp.current_statement = f.calling_statement;

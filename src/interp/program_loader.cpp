@@ -12,6 +12,7 @@
 #include "interp/variables.h"
 #include "win/dos_path.h"
 #include "win/file_io.h"
+#include "win/invariant.h"
 
 namespace kor::interp {
 
@@ -297,6 +298,7 @@ int run_program_file() {
 }
 
 void return_to_caller_file() {
+  KOR_ASSERT(g_file_depth > 0);
   FileFrame f = g_file_frames[--g_file_depth];
   g_interp.run_state = 1;
   g_memory.release_above_mark(f.variable_mark, 1, nullptr, false);
