@@ -22,11 +22,6 @@ namespace {
 
 using namespace kor::interp;
 
-constexpr int kIifNumber = 148;
-constexpr int kIifLogical = 74;
-constexpr int kIifDate = 57;
-constexpr int kIifText = 34;
-
 void push_text(const char* s) {
   char* out = new_string_temp();
   std::strncpy(out, s, kMaxText);
@@ -38,10 +33,10 @@ void push_text(const char* s) {
 void fn_iif() {
   switch (stack_top().kind) {
     case kInteger:
-    case kNumeric: return call_function(kIifNumber);
-    case kLogical: return call_function(kIifLogical);
-    case kDate: return call_function(kIifDate);
-    case kCharacter: return call_function(kIifText);
+    case kNumeric: return call_function(fn::kIifn);
+    case kLogical: return call_function(fn::kIifl);
+    case kDate: return call_function(fn::kIifd);
+    case kCharacter: return call_function(fn::kIifc);
     default: raise_error(kor::interp::kNoText);
   }
 }
