@@ -80,10 +80,15 @@ int IndexPageFile::read_page(uint32_t n, uint8_t* buf) {
 }
 
 int IndexPageFile::write_page(uint32_t n, const uint8_t* buf) {
+  return write_pages(n, buf, 1);
+}
+
+int IndexPageFile::write_pages(uint32_t n, const uint8_t* buf, uint32_t count) {
   if (file_.seek(page_offset(n), kor::win::SeekOrigin::Begin) < 0) return 83;
-  int64_t put = file_.write(buf, kNdxPageSize);
-  if (put != kNdxPageSize) return engine_error_from_dos(file_.error(), FileOperation::Write);
-  if (n >= pages_) pages_ = n + 1;
+  int64_t bytes = int64_t(count) * kNdxPageSize;
+  int64_t put = file_.write(buf, size_t(bytes));
+  if (put != bytes) return engine_error_from_dos(file_.error(), FileOperation::Write);
+  if (n + count > pages_) pages_ = n + count;
   if (n == 0) whole_header_ = true;
   return 0;
 }

@@ -34,6 +34,8 @@ class IndexPageFile {
   int read_page(uint32_t n, uint8_t* buf);
   // Page n from buf: 0 or the error number.
   int write_page(uint32_t n, const uint8_t* buf);
+  // count consecutive pages from page n on, in one write.
+  int write_pages(uint32_t n, const uint8_t* buf, uint32_t count);
   // Bytes of the header page: 0 or the error number.
   int write_header_bytes(uint32_t offset, const void* data, size_t count);
   // Pages the file holds, the header included (a partial last page counts).
