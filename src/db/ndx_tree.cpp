@@ -240,7 +240,8 @@ int NdxIndex::descend_edge(int level, uint32_t page, bool first) {
 
 int NdxIndex::count_step() {
   // A sound tree holds at most keys-per-page keys in each of its pages.
-  uint64_t bound = uint64_t(std::max(file_.page_count(), next_free_)) * uint64_t(keys_per_page_) + 1;
+  // A walk of the whole tree takes a step per key and one per leaf.
+  uint64_t bound = uint64_t(std::max(file_.page_count(), next_free_)) * uint64_t(keys_per_page_ + 1) + 1;
   return ++steps_ > bound ? 92 : 0;
 }
 
@@ -364,14 +365,18 @@ int NdxIndex::prev_key() {
 }
 
 int NdxIndex::position_on_record(const NdxKey& key, uint32_t record) {
+  return find_entry(key, record, /*equal_keys_only=*/false);
+}
+
+// Searches for the key and steps forward until the record number matches:
+// to the end of the index, or only over the entries whose whole key equals.
+int NdxIndex::find_entry(const NdxKey& key, uint32_t record, bool equal_keys_only) {
   uint8_t k[kNdxMaxKeyLength];
   size_t n = make_full_key(key, k);
   int e = search(key);
-  // A character search key longer than the text matches on the prefix:
-  // step on while the whole key is equal.
   if (e != 0 && e != 85) return e;
-  while (position_ == NdxPosition::OnKey &&
-         compare(reinterpret_cast<const uint8_t*>(current_key_), k, n) == 0) {
+  while (position_ == NdxPosition::OnKey) {
+    if (equal_keys_only && compare(reinterpret_cast<const uint8_t*>(current_key_), k, n) != 0) break;
     if (record_ == record) return 0;
     e = next_key();
     if (e != 0 && e != 39) return e;
@@ -534,7 +539,7 @@ int NdxIndex::insert_entry(int level, int pos, const uint8_t* new_entry, int tra
 
 int NdxIndex::delete_key(const NdxKey& key, uint32_t record) {
   if (read_only_) return 10;
-  int e = position_on_record(key, record);
+  int e = find_entry(key, record, /*equal_keys_only=*/true);
   if (e == 31) return 101;
   if (e) return e;
   int leaf = depth_ - 1;

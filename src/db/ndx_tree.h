@@ -95,7 +95,8 @@ class NdxIndex {
   // 0 standing on the key, 39 past the last key, 40 before the first.
   int next_key();
   int prev_key();
-  // Stands on the entry with this key and record number: 0, or 31.
+  // Searches for the key and steps forward until the record number
+  // matches: 0 standing on that entry, or 31 at the end.
   int position_on_record(const NdxKey& key, uint32_t record);
 
   // Inserts a key after the equal keys already present.  An equal key with
@@ -150,6 +151,7 @@ class NdxIndex {
   void forget_path();
   int descend(const uint8_t* key, size_t length, Bound bound);
   int descend_edge(int level, uint32_t page, bool first);
+  int find_entry(const NdxKey& key, uint32_t record, bool equal_keys_only);
   int settle_forward();
   int settle_backward();
   int count_step();

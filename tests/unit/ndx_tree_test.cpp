@@ -332,7 +332,10 @@ TEST_F(NdxTreeTest, SearchFindsPrefixesAndStopsOnTheNextGreaterKey) {
   EXPECT_EQ(ix->next_key(), 0);
   EXPECT_EQ(ix->record(), 1u);
   EXPECT_EQ(ix->position_on_record(NdxKey::of_text("MILLS"), 5), 0);
-  EXPECT_EQ(ix->position_on_record(NdxKey::of_text("MILLS"), 4), 31);
+  EXPECT_EQ(ix->position_on_record(NdxKey::of_text("MILLS"), 4), 31);  // 4 lies before MILLS
+  EXPECT_EQ(ix->position_on_record(NdxKey::of_text("BAKER"), 6), 0);   // stepped on to ZANDER
+  EXPECT_EQ(std::string(ix->key()), padded("ZANDER", 10));
+  EXPECT_EQ(ix->position_on_record(NdxKey::of_text("BAKER"), 99), 31);
 }
 
 TEST_F(NdxTreeTest, SearchAcrossManyPagesFindsEveryKeyAndTheGapsBetween) {
