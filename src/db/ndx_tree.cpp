@@ -467,8 +467,10 @@ int NdxIndex::insert_entry(int level, int pos, const uint8_t* new_entry, int tra
   int half = n / 2;
   bool new_upper = pos > half;
   int lower_keys = half + ((n % 2 == 1 && new_upper) ? 1 : 0);
-  int a = lower_keys + (new_upper ? 0 : 1);  // entries of the lower page
-  a = std::clamp(a, 1, m - 1);
+  int lower_with_new = lower_keys + (new_upper ? 0 : 1);
+  // Entries of the lower page: its keys, and in an inner page the child
+  // after them as its extra last pointer.
+  int a = std::clamp(lower_with_new + (inner ? 1 : 0), 1, m - 1);
   uint8_t lower_largest[kNdxMaxKeyLength];
   uint8_t upper_largest[kNdxMaxKeyLength];
   std::memcpy(lower_largest, all.data() + size_t(a - 1) * es + 8, size_t(key_length_));

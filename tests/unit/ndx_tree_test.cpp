@@ -301,6 +301,67 @@ TEST_F(NdxTreeTest, DeletingTheLargestKeysCarriesTheNewLargestUp) {
   EXPECT_EQ(walk(*ix).back(), (Entry{"2000", 99}));
 }
 
+TEST_F(NdxTreeTest, SmallPagesSplitAndShrinkThroughManyLevels) {
+  // Long keys leave few keys to a page (4, 3, even 1), so splits and
+  // unlinks run through every level, with odd and even page sizes.
+  for (int length : {100, 160, 246}) {
+    SCOPED_TRACE(length);
+    fs::remove(root_ / "T.NDX");
+    auto ix = make(length);
+    std::mt19937 rng{uint32_t(length)};
+    std::vector<Entry> live;
+    for (uint32_t r = 1; r <= 700; ++r) {
+      std::string k = std::to_string(rng() % 300);
+      ASSERT_EQ(ix->insert_key(NdxKey::of_text(k), r), 0) << r;
+      live.push_back({padded(k, size_t(length)), r});
+    }
+    auto sorted = [&] {
+      // Equal keys stay in insertion order, here record order.
+      std::vector<Entry> v = live;
+      std::sort(v.begin(), v.end(), [](const Entry& a, const Entry& b) {
+        return a.key != b.key ? a.key < b.key : a.record < b.record;
+      });
+      return v;
+    };
+    EXPECT_EQ(walk(*ix), sorted());
+    auto s = sorted();
+    EXPECT_EQ(walk_back(*ix), std::vector<Entry>(s.rbegin(), s.rend()));
+    std::shuffle(live.begin(), live.end(), rng);
+    while (live.size() > 350) {
+      ASSERT_EQ(ix->delete_key(NdxKey::of_text(live.back().key.c_str()), live.back().record), 0);
+      live.pop_back();
+    }
+    EXPECT_EQ(walk(*ix), sorted());
+    for (const Entry& e : live) {
+      ASSERT_EQ(ix->position_on_record(NdxKey::of_text(e.key.c_str()), e.record), 0);
+      EXPECT_EQ(ix->record(), e.record);
+    }
+    while (!live.empty()) {
+      ASSERT_EQ(ix->delete_key(NdxKey::of_text(live.back().key.c_str()), live.back().record), 0);
+      live.pop_back();
+    }
+    EXPECT_EQ(ix->first_key(), 85);
+    EXPECT_EQ(ix->root_page(), 1u);
+    EXPECT_EQ(ix->next_free_page(), 2u);
+  }
+}
+
+TEST_F(NdxTreeTest, ReplacingAKeyMovesTheRecord) {
+  auto ix = make(8);
+  for (uint32_t r = 1; r <= 300; ++r)
+    ASSERT_EQ(ix->insert_key(NdxKey::of_text(std::to_string(1000 + r)), r), 0);
+  ASSERT_EQ(ix->replace_key(NdxKey::of_text("1150"), NdxKey::of_text("0999"), 150), 0);
+  ASSERT_EQ(ix->first_key(), 0);
+  EXPECT_EQ(ix->record(), 150u);
+  EXPECT_EQ(ix->search(NdxKey::of_text("1150")), 85);
+  EXPECT_EQ(ix->record(), 151u);
+  // An old key that is not there: the new one still goes in, and 101 tells.
+  EXPECT_EQ(ix->replace_key(NdxKey::of_text("7777"), NdxKey::of_text("9999"), 42), 101);
+  ASSERT_EQ(ix->last_key(), 0);
+  EXPECT_EQ(ix->record(), 42u);
+  EXPECT_EQ(walk(*ix).size(), 301u);
+}
+
 // ---- searching
 
 TEST_F(NdxTreeTest, SearchFindsPrefixesAndStopsOnTheNextGreaterKey) {
