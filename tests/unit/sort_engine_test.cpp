@@ -443,6 +443,36 @@ TEST_F(NdxBuildTest, BuiltIndexWalksAndSearchesLikeOneBuiltByInserts) {
   }
 }
 
+TEST_F(NdxBuildTest, CaseFlagBuildOrdersLikeInsertsWithTheCaseFlag) {
+  std::mt19937 rng(14);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 2500; ++i) {
+    std::string k(1 + rng() % 4, ' ');
+    for (char& c : k) c = "aAbBzZ_`"[rng() % 8];  // '_' and '`' lie between the cases
+    keys.push_back(k);
+  }
+  auto a = bulk("C:\\A.NDX", keys, 4, 2048, false, /*ignore_case=*/true);
+  auto b = make("C:\\B.NDX", 4, false, /*ignore_case=*/true);
+  for (size_t i = 0; i < keys.size(); ++i)
+    ASSERT_EQ(b->insert_key(NdxKey::of_text(keys[i]), uint32_t(i + 1)), 0);
+  // Expected: letters as upper case, then bytewise; equal keys by record.
+  std::vector<std::pair<std::string, uint32_t>> want;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::string k = keys[i];
+    k.resize(4, '\0');
+    want.push_back({k, uint32_t(i + 1)});
+  }
+  auto folded = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return s;
+  };
+  std::stable_sort(want.begin(), want.end(),
+                   [&](auto& x, auto& y) { return folded(x.first) < folded(y.first); });
+  EXPECT_EQ(walk(*a), want);
+  EXPECT_EQ(walk(*b), want);
+}
+
 TEST_F(NdxBuildTest, UniqueBuildKeepsTheFirstRecordOfEachKey) {
   std::mt19937 rng(12);
   std::vector<std::string> keys;
