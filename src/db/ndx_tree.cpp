@@ -398,28 +398,29 @@ int NdxIndex::insert_key(const NdxKey& key, uint32_t record, bool* inserted) {
   if (read_only_) return 10;
   uint8_t k[kNdxMaxKeyLength];
   make_full_key(key, k);
-  // An equal key: a unique index keeps the one it has; the same record is
-  // not entered twice.
-  {
-    uint8_t probe[kNdxMaxKeyLength];
-    size_t n = make_full_key(key, probe);
+  // A unique index keeps the key it has.
+  if (unique_) {
     steps_ = 0;
     position_ = NdxPosition::None;
-    if (int e = descend(probe, n, Bound::First)) return e;
+    if (int e = descend(k, size_t(key_length_), Bound::First)) return e;
     int e = settle_forward();
     if (e != 0 && e != 39) return e;
     if (e == 0) {
       stand_on_leaf();
-      while (position_ == NdxPosition::OnKey &&
-             compare(reinterpret_cast<const uint8_t*>(current_key_), probe, n) == 0) {
-        if (unique_ || record_ == record) return 0;
-        e = next_key();
-        if (e != 0 && e != 39) return e;
-      }
+      if (compare(reinterpret_cast<const uint8_t*>(current_key_), k, size_t(key_length_)) == 0) return 0;
     }
   }
   position_ = NdxPosition::None;
   if (int e = descend(k, size_t(key_length_), Bound::After)) return e;
+  // The same record under an equal key in the leaf is not entered twice.
+  {
+    Level& leaf = path_[depth_ - 1];
+    for (int i = leaf.pos - 1; i >= 0; --i) {
+      NdxEntryRef x = ref(leaf, i);
+      if (compare(x.key(), k, size_t(key_length_)) != 0) break;
+      if (x.record() == record) return 0;
+    }
+  }
   uint8_t ent[kNdxMaxKeyLength + 8] = {};
   ndx_store32(ent, 0);
   ndx_store32(ent + 4, record);

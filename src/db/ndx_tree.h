@@ -99,9 +99,10 @@ class NdxIndex {
   // matches: 0 standing on that entry, or 31 at the end.
   int position_on_record(const NdxKey& key, uint32_t record);
 
-  // Inserts a key after the equal keys already present.  An equal key with
-  // the same record number, or in a unique index any equal key, is not
-  // inserted (inserted is then false, the result still 0).
+  // Inserts a key after the equal keys already present.  In a unique index
+  // an equal key is not inserted, nor is an equal key with the same record
+  // number among the equal keys of the leaf page it would go into (inserted
+  // is then false, the result still 0).
   int insert_key(const NdxKey& key, uint32_t record, bool* inserted = nullptr);
   // Removes the entry with this key and record number: 0, or 101 when there
   // is none.

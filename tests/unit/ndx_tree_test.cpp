@@ -437,6 +437,26 @@ TEST_F(NdxTreeTest, TheSameRecordIsNotEnteredTwice) {
   EXPECT_EQ(ix->insert_key(NdxKey::of_text("X"), 0), 104);
 }
 
+TEST_F(NdxTreeTest, OneKeyOverManyPagesKeepsRecordOrder) {
+  auto ix = make(4);
+  for (uint32_t r = 1; r <= 5000; ++r)
+    ASSERT_EQ(ix->insert_key(NdxKey::of_text(r % 1000 == 0 ? "ZZZ" : "SAME"), r), 0);
+  for (uint32_t r = 2; r <= 5000; r += 7)
+    if (r % 1000) {
+      ASSERT_EQ(ix->delete_key(NdxKey::of_text("SAME"), r), 0) << r;
+    }
+  std::vector<Entry> want;
+  for (uint32_t r = 1; r <= 5000; ++r)
+    if (r % 1000 && (r < 2 || (r - 2) % 7)) want.push_back({"SAME", r});
+  for (uint32_t r = 1000; r <= 5000; r += 1000) want.push_back({padded("ZZZ", 4), r});
+  EXPECT_EQ(walk(*ix), want);
+  ASSERT_EQ(ix->search(NdxKey::of_text("SAME")), 0);
+  EXPECT_EQ(ix->record(), 1u);
+  ASSERT_EQ(ix->position_on_record(NdxKey::of_text("SAME"), 4999), 0);
+  EXPECT_EQ(ix->next_key(), 0);
+  EXPECT_EQ(ix->record(), 1000u);
+}
+
 TEST_F(NdxTreeTest, CaseFlagMakesLettersOfEitherCaseEqual) {
   auto ix = make(6, /*unique=*/true, /*ignore_case=*/true);
   ASSERT_EQ(ix->insert_key(NdxKey::of_text("bravo"), 1), 0);
