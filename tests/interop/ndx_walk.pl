@@ -80,12 +80,14 @@ sub compare {
 my @text = map { [ substr($rows[$_][0] . ("\0" x 10), 0, 10), $_ + 1 ] } 0 .. $#rows;
 my @text_sorted = sort { $a->[0] cmp $b->[0] || $a->[1] <=> $b->[1] } @text;
 my @kept = grep { $_->[1] % 5 != 0 } @text_sorted;
+my @thin = grep { $_->[1] % 10 == 0 } @text_sorted;
 my %seen;
 my @unique = grep { !$seen{ $_->[0] }++ } @text_sorted;
 my @num_sorted = sort { $a->[0] <=> $b->[0] || $a->[1] <=> $b->[1] }
     map { [ $rows[$_][1], $_ + 1 ] } 0 .. $#rows;
 
 compare('INS.NDX', 0, [ walk('INS.NDX') ], \@kept);
+compare('THIN.NDX', 0, [ walk('THIN.NDX') ], \@thin);
 compare('BULK.NDX', 0, [ walk('BULK.NDX') ], \@text_sorted);
 compare('UNIQ.NDX', 0, [ walk('UNIQ.NDX') ], \@unique);
 compare('NUMI.NDX', 1, [ walk('NUMI.NDX') ], \@num_sorted);

@@ -6,6 +6,7 @@
 //
 // INS.NDX   character keys inserted one by one, then the keys of every fifth
 //           record deleted again
+// THIN.NDX  the same, then every key deleted but those of every tenth record
 // BULK.NDX  the same keys built in one pass through the external merge
 // UNIQ.NDX  built in one pass with UNIQUE
 // NUMI.NDX  the numbers inserted one by one;  NUMB.NDX  built in one pass
@@ -96,6 +97,18 @@ int main(int argc, char** argv) {
     for (size_t i = 4; i < rows.size(); i += 5)
       if (int e = ix->delete_key(NdxKey::of_text(rows[i].text), uint32_t(i + 1))) return fail("delete", e);
     if (int e = ix->close()) return fail("INS.NDX", e);
+  }
+  {
+    // Most keys deleted again, in key order of their records: emptied pages
+    // are unlinked from their parents and the largest keys carried up.
+    auto ix = make("THIN.NDX", NdxKeyType::Character, false);
+    if (!ix) return 1;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (int e = ix->insert_key(NdxKey::of_text(rows[i].text), uint32_t(i + 1))) return fail("insert", e);
+    for (size_t i = 0; i < rows.size(); ++i)
+      if ((i + 1) % 10 != 0)
+        if (int e = ix->delete_key(NdxKey::of_text(rows[i].text), uint32_t(i + 1))) return fail("delete", e);
+    if (int e = ix->close()) return fail("THIN.NDX", e);
   }
   {
     auto ix = make("NUMI.NDX", NdxKeyType::Numeric, false);
