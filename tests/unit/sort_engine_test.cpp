@@ -186,6 +186,24 @@ TEST_F(SortTest, MoreEntriesThanTheBufferAreMergedFromRunsInTemporaryFiles) {
   EXPECT_EQ(std::memcmp(p, entry_of(got[0], 6).data(), 10), 0);
 }
 
+TEST_F(SortTest, RunCountsAroundOneBufferAndOneMergeGroup) {
+  // 2048 bytes hold 99 entries of 10 bytes: 99 entries stay in memory, 100
+  // make two runs, 396 four (merged straight into the final run), 397 five
+  // (a pass into the second stem first).
+  struct Case {
+    size_t n;
+    int runs;
+  } cases[] = {{99, 0}, {100, 2}, {396, 4}, {397, 5}, {1, 0}, {0, 0}};
+  for (const Case& c : cases) {
+    auto items = random_items(c.n, 6, uint32_t(c.n));
+    int runs = -1;
+    auto got = run(items, 6, KeyOrder::Character, false, 2048, &runs);
+    EXPECT_EQ(runs, c.runs) << c.n;
+    expect_same(got, expected(items, KeyOrder::Character, false));
+    EXPECT_EQ(files_in_tmp(), 0u);
+  }
+}
+
 TEST_F(SortTest, TemporaryFilesAreGoneWhenTheSortEnds) {
   {
     auto items = random_items(3000, 6, 3);
