@@ -10,6 +10,7 @@
 #include "compiler/compiler.h"
 #include "compiler/program_builder.h"
 #include "compiler/source_reader.h"
+#include "expr/expression_parser.h"
 #include "expr/tokenizer.h"
 #include "interp/instructions.h"
 #include "interp/set_option_numbers.h"
@@ -25,10 +26,9 @@ namespace item = kor::interp::item;
 namespace op = kor::interp::op;
 namespace clause = kor::interp::clause;
 
-// Expression types as the compiler establishes them.
-enum ExprType : int { kTypeUnknown = -1, kTypeChar = 0, kTypeNum = 1, kTypeLogical = 2, kTypeDate = 10 };
-
-class Compiler {
+// The compiler is the expression parser's emitter: variables become symbol
+// items, constants pool constants, faults source errors of the current line.
+class Compiler final : private kor::expr::ExpressionEmitter {
  public:
   Compiler(const std::string& source, const std::string& program_name);
   std::vector<uint8_t> run();
@@ -51,7 +51,6 @@ class Compiler {
   // Records.
   void begin_record();
   void end_record();
-  void emit(uint16_t w) { b_.emit(w); }
   void emit_integer(int v) {
     emit(item::kInteger);
     emit(static_cast<uint16_t>(v));
@@ -80,28 +79,23 @@ class Compiler {
   void push_name_operand();    // a file or directory name, pushed as a text
 
   // Expressions.
-  int compile_expression();  // returns the established type
-  void expr_or();
-  void expr_not();
-  void expr_compare();
-  void expr_contains();
-  void expr_sum();
-  void expr_product();
-  void expr_power();
-  void expr_unary();
-  void expr_primary();
-  void compile_name(const Token& t);
-  void compile_function(int id);
-  void compile_user_call(const std::string& name);
-  void compile_subscripts(char closing);
-  void compile_macro_text(const std::string& text);
-  void compile_string_literal(const std::string& text);
+  int compile_expression() { return parser_.parse(); }  // returns the established type
+  void compile_subscripts(char closing) { parser_.parse_subscripts(closing); }
+  void compile_macro_text(const std::string& text) { parser_.macro_string(text); }
   void emit_string(const std::string& s);
-  void emit_number(const std::string& text, bool negative);
   void emit_entry(const std::string& name);
-  void check_type(int type);
-  void set_type(int type);
-  void emit_block(void (Compiler::*part)());
+  void emit_block();  // an expression as an inline expression block
+
+  // The expression parser's emitter.
+  void emit(std::uint16_t word) override { b_.emit(word); }
+  void emit_real(double value) override;
+  void emit_text(std::string_view text) override;
+  void emit_variable(std::string_view name) override;
+  void emit_reference(std::string_view name) override;
+  void emit_user_call(std::string_view name) override;
+  bool is_array(std::string_view name) const override;
+  kor::expr::DateFormat date_literal_format() const override;
+  [[noreturn]] void fail(kor::expr::ExpressionFault fault, const Token& at) override;
 
   // References to variables as statement operands.
   void compile_reference();
@@ -155,6 +149,7 @@ class Compiler {
 
   ProgramBuilder b_;
   kor::expr::Tokenizer tok_;
+  kor::expr::ExpressionParser parser_{tok_, *this};
   std::string source_;
   std::string program_name_;
   std::string routine_;  // current routine name
@@ -163,7 +158,6 @@ class Compiler {
   int line_ = 0;
   std::string text_;  // current line
   uint16_t record_start_ = 0;
-  int type_ = kTypeUnknown;  // established expression type
   std::vector<Block> blocks_;
   std::vector<uint16_t> end_fixups_;  // jumps to the end-of-program record
   std::map<std::string, std::vector<uint16_t>> entry_fixups_;

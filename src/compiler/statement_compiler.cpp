@@ -405,10 +405,7 @@ void Compiler::statement(const Token& first) {
 
 // The bracket the tokenizer took with a name: "[" or "(".
 char Compiler::consumed_bracket(const Token& t) const {
-  std::string_view s = tok_.source();
-  size_t p = t.start + t.text.size();
-  while (p < s.size() && s[p] == ' ') ++p;
-  return p < s.size() ? s[p] : '[';
+  return parser_.consumed_bracket(t);
 }
 
 void Compiler::assignment(const Token& name) {
@@ -457,20 +454,6 @@ void Compiler::st_store() {
   end_record();
 }
 
-// Compiles one part of the grammar as an inline expression block.
-void Compiler::emit_block(void (Compiler::*part)()) {
-  emit(item::kBlock);
-  uint16_t start = b_.position();
-  emit(kBlockMark);
-  emit(0);
-  int saved = type_;
-  type_ = kTypeUnknown;
-  (this->*part)();
-  type_ = saved;
-  emit(kEndItem);
-  b_.patch(start + 1, static_cast<uint16_t>(b_.position() - start - 1));
-}
-
 void Compiler::st_output(bool new_line) {
   begin_record();
   if (new_line) emit(op::kNewLine);
@@ -481,13 +464,10 @@ void Compiler::st_output(bool new_line) {
       // The item's block is compiled first, then moved behind its column,
       // width and decimals.
       uint16_t item_start = b_.position();
-      emit_block(&Compiler::expr_or);
+      emit_block();
       std::vector<uint16_t> block = cut_code(item_start);
       if (accept_word("AT")) {
-        int saved = type_;
-        type_ = kTypeUnknown;
-        expr_or();
-        type_ = saved;
+        compile_expression();
       } else {
         emit_integer(-1);
       }
@@ -627,23 +607,9 @@ void Compiler::st_do() {
     name_code = cut_code(args_start);
   }
   if (accept_word("WITH")) {
+    // A lone variable (or array) by reference, anything else by value.
     do {
-      const Token& a = peek();
-      if (a.kind == TokenClass::Name && !a.subscript_consumed) {
-        // A plain variable goes by reference unless an operator follows it.
-        Token v = next();
-        const Token& after = peek();
-        bool plain = after.kind == TokenClass::EndOfText ||
-                     (after.kind == TokenClass::Other && after.value == ',') ||
-                     (after.kind == TokenClass::Arithmetic && after.value == arith::close_paren && false);
-        if (plain && !arrays_.count(v.text)) {
-          emit(item::kRef);
-          emit(symbol_of(v.text));
-          continue;
-        }
-        back();
-      }
-      compile_expression();
+      parser_.parse_argument();
     } while (accept_char(','));
   }
   if (by_expression) {
@@ -933,12 +899,10 @@ void Compiler::st_declare() {
     emit(sym);
     emit(clause::kCreateVars);
     emit(1);
-    type_ = kTypeUnknown;
-    expr_or();
+    compile_expression();
     bool two = false;
     if (accept_char(',')) {
-      type_ = kTypeUnknown;
-      expr_or();
+      compile_expression();
       two = true;
     }
     expect_char(closing, closing == ']' ? "]" : ")");

@@ -8,7 +8,7 @@
 namespace kor::expr {
 namespace {
 
-using namespace result_type;
+using namespace expr_type;
 
 // {id, required, optional, result type}; the comment gives the row index and
 // the names that map to it.

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <span>
 
+#include "expr/expression_type.h"
+
 namespace kor::expr {
 
 constexpr int function_id_count = 298;
@@ -338,20 +340,11 @@ enum FunctionId : int { KOR_FUNCTION_IDS(KOR_FUNCTION_ID_ENUM) };
 #undef KOR_FUNCTION_ID_ENUM
 }  // namespace fn
 
-// Result types of the signature table.
-namespace result_type {
-inline constexpr int16_t character = 0;
-inline constexpr int16_t numeric = 1;
-inline constexpr int16_t logical = 2;
-inline constexpr int16_t date = 10;  // every 32-bit value that travels as a Date
-inline constexpr int16_t any = -1;
-}  // namespace result_type
-
 struct FunctionSignature {
   int16_t id;           // the id the call compiles to
   uint8_t required;     // arguments that must be present
   uint8_t optional;     // further arguments that may follow; 0 means none
-  int16_t result_type;  // one of result_type::*
+  int16_t result_type;  // one of expr_type::*
 };
 
 // All 298 rows, indexed by function id.

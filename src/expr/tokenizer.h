@@ -129,6 +129,14 @@ class Tokenizer {
   const Token& current() const { return token_; }
   // The text position after the current token.
   std::size_t peek_position() const { return position_; }
+  // Whether push_back() left the current token to be returned again.
+  bool has_pushed_back() const { return reread_; }
+  // Scans on from a position of the current text (the start of a token met
+  // earlier), dropping the look-ahead.
+  void rewind(std::size_t position) {
+    position_ = position;
+    reread_ = false;
+  }
 
   KeywordMode mode() const { return mode_; }
   void set_mode(KeywordMode mode) { mode_ = mode; }

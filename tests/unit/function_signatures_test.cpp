@@ -31,7 +31,7 @@ struct SignatureCase {
 };
 
 TEST(FunctionSignatures, CatalogueRows) {
-  using namespace result_type;
+  using namespace kor::expr::expr_type;
   const SignatureCase cases[] = {
       {4, 4, 2, 1, character},       // SUBSTR
       {86, 86, 1, 0, numeric},       // LEN
