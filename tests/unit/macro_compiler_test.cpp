@@ -262,6 +262,53 @@ TEST_F(MacroCompilerTest, ArrayElements) {
   expect_compile_error(113, "arr[1");
 }
 
+TEST_F(MacroCompilerTest, TypeRules) {
+  // Comparisons, $, .NOT., .AND. and .OR. establish Logical, so a logical
+  // constant may follow them; the comparison after them is the generic one.
+  EXPECT_EQ(compiled("(1 = 1) = .T."), (std::vector<std::string>{"5 1", "5 1", "65", "6 1", "35"}));
+  EXPECT_EQ(compiled("('a' $ s) # .F."), (std::vector<std::string>{"14 'a'", "2 S", "42", "6 0", "36"}));
+  EXPECT_EQ(compiled("(.NOT. a) = .T."), (std::vector<std::string>{"2 A", "37", "6 1", "35"}));
+  EXPECT_EQ(run("(1 = 1) = .T.").i, 1);
+  EXPECT_EQ(run("(2 < 1 .OR. 'a' $ 'abc') = .F.").i, 0);
+  expect_compile_error(113, "(1 = 1) + 1");
+  expect_compile_error(113, "('a' = 'b') + 'c'");
+  // Date minus anything is Numeric to what follows.
+  EXPECT_EQ(compiled("{01/02/90} - {01/01/90} > 0"),
+            (std::vector<std::string>{"7 " + std::to_string(day_of(1990, 1, 2)),
+                                      "7 " + std::to_string(day_of(1990, 1, 1)), "48", "5 0", "61"}));
+  expect_compile_error(113, "{01/02/90} - 1 + 'a'");
+  // No product of texts.
+  expect_compile_error(113, "'a' * n");
+  expect_compile_error(113, "n / 'a'");
+  expect_compile_error(113, "n \\ 'a'");
+  // A call leaves the established type as it was.
+  EXPECT_EQ(compiled("'a' + UPPER(n) + 'b'"),
+            (std::vector<std::string>{"14 'a'", "2 N", "30 0", "43", "14 'b'", "43"}));
+}
+
+// Nesting: the outermost expression is one level, every parenthesis, call
+// argument and "^" one more; past 128 levels the text is refused.
+TEST_F(MacroCompilerTest, NestingDepth) {
+  const auto nested = [](const std::string& open, const std::string& inner, const std::string& close, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < n; ++i) text += close;
+    return text;
+  };
+  EXPECT_EQ(run_number(nested("(", "7", ")", 127)), 7);
+  expect_compile_error(112, nested("(", "7", ")", 128));
+  EXPECT_EQ(run_text(nested("UPPER(", "'a'", ")", 60)), "A");
+  EXPECT_EQ(run_number(nested("1^", "1", "", 60)), 1);
+  // Far deeper than any native stack would take (the code of calls and
+  // powers would not fit the buffer either; the nesting is refused first).
+  expect_compile_error(112, nested("(", "7", ")", 50000));
+  expect_compile_error(112, nested("LEN(", "'a'", ")", 50000));
+  expect_compile_error(112, nested("1^", "1", "", 50000));
+  // The depth is given back after the error.
+  EXPECT_EQ(run_number(nested("(", "7", ")", 127)), 7);
+}
+
 TEST_F(MacroCompilerTest, BlockLayout) {
   MacroCode code;
   compile_expression_text("name IN 'A*'", code);
