@@ -10,6 +10,10 @@
 //   each closed by a RETURN (a FUNCTION by RETURN .T.).  RETURN in the main
 //   code is followed by a jump to the end-of-program record.
 // - All routines have kind 0 in the procedure directory.
+// - Arguments of DO ... WITH and of user-defined function calls: a variable
+//   (or a whole array) standing alone goes by reference (item 3), as does
+//   @name; any other argument, (x) included, is an expression passed by
+//   value.
 // - ? and ?? items: column, width and decimals as Integers (-1, 0, -1 when
 //   absent), then the item as an expression block; the flag word carries the
 //   number of items (see kSetOptionNames in compile_tables.cpp for SET).
