@@ -479,6 +479,9 @@ void ExpressionParser::user_call(const std::string& name) {
 // "," or ")" after it or the end of the text, goes by reference; anything
 // else is an expression, passed by value.
 void ExpressionParser::argument() {
+  // The token after the name may switch the keyword mode ("?", "@"); the
+  // name is read again in the mode it was read in.
+  const KeywordMode mode = tokens_.mode();
   const Token& t = next();
   if (t.kind == TokenClass::Name && !t.subscript_consumed) {
     const std::string upper = t.text;
@@ -489,6 +492,7 @@ void ExpressionParser::argument() {
       return;
     }
     tokens_.rewind(start);
+    tokens_.set_mode(mode);
   } else {
     back();
   }
