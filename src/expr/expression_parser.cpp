@@ -226,7 +226,9 @@ void ExpressionParser::sum() {
       case expr_type::character: out_.emit(plus ? item::kConcat : item::kConcatTrimmed); break;
       case expr_type::date:
         out_.emit(plus ? item::kDatePlus : item::kDateMinus);
-        if (!plus) type_ = expr_type::numeric;
+        // Date minus Date is a number, Date minus a number a Date: what
+        // follows may be either.
+        if (!plus) type_ = expr_type::any;
         break;
       default: out_.emit(plus ? item::kPlus : item::kMinus); break;
     }

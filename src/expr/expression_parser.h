@@ -27,9 +27,9 @@
 // about the current expression.  It is reset at the start of every
 // expression, every argument and every subscript; a constant must agree with
 // it; it picks the typed operator items where it is known.  A comparison, $,
-// .NOT., .AND. and .OR. establish Logical; Date minus anything establishes
-// Numeric; a built-in call checks its result type against it and leaves it
-// as it was.
+// .NOT., .AND. and .OR. establish Logical; after Date minus anything nothing
+// is known (the result is a Date or a number); a built-in call checks its
+// result type against it and leaves it as it was.
 #pragma once
 
 #include <cstddef>

@@ -272,11 +272,14 @@ TEST_F(MacroCompilerTest, TypeRules) {
   EXPECT_EQ(run("(2 < 1 .OR. 'a' $ 'abc') = .F.").i, 0);
   expect_compile_error(113, "(1 = 1) + 1");
   expect_compile_error(113, "('a' = 'b') + 'c'");
-  // Date minus anything is Numeric to what follows.
-  EXPECT_EQ(compiled("{01/02/90} - {01/01/90} > 0"),
+  // After Date minus anything the type is open: the result may be a Date
+  // (minus a number) or a number (minus a Date).
+  EXPECT_EQ(compiled("{01/02/90} - {01/01/90} > n"),
             (std::vector<std::string>{"7 " + std::to_string(day_of(1990, 1, 2)),
-                                      "7 " + std::to_string(day_of(1990, 1, 1)), "48", "5 0", "61"}));
-  expect_compile_error(113, "{01/02/90} - 1 + 'a'");
+                                      "7 " + std::to_string(day_of(1990, 1, 1)), "48", "2 N", "31"}));
+  EXPECT_EQ(run("{01/02/90} - 1 = CTOD('01/01/90')").i, 1);
+  EXPECT_EQ(run("{03/01/92} - {02/01/92} = 29").i, 1);
+  EXPECT_EQ(run("{03/01/92} - 30 < DATE()").i, 1);
   // No product of texts.
   expect_compile_error(113, "'a' * n");
   expect_compile_error(113, "n / 'a'");
