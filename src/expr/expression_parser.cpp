@@ -288,11 +288,15 @@ void ExpressionParser::unary() {
 void ExpressionParser::primary() {
   const Token t = next();
   switch (t.kind) {
-    case TokenClass::Arithmetic:
+    case TokenClass::Arithmetic: {
       if (t.value != arithmetic::open_paren) fault(ExpressionFault::unexpected, t);
+      const int outer = type_;
+      type_ = expr_type::any;
       expression();
       if (!accept_close()) fault(ExpressionFault::close_paren, peek());
+      join_type(outer, tokens_.current());
       return;
+    }
     case TokenClass::String:
       require_type(expr_type::character, t);
       type_ = expr_type::character;
@@ -320,6 +324,22 @@ void ExpressionParser::primary() {
     case TokenClass::Malformed: fault(ExpressionFault::malformed, t);
     default: fault(ExpressionFault::unexpected, t);
   }
+}
+
+// A parenthesised expression establishes its own type, which then joins the
+// type established outside it as a constant of that type would.
+void ExpressionParser::join_type(int outer, const Token& at) {
+  const int inner = type_;
+  if (outer == expr_type::any || inner == outer) return;
+  if (inner == expr_type::any) {
+    type_ = outer;
+    return;
+  }
+  // Numbers and Dates may meet in Date arithmetic.
+  const bool date_and_number = (outer == expr_type::date && inner == expr_type::numeric) ||
+                               (outer == expr_type::numeric && inner == expr_type::date);
+  if (!date_and_number) fault(ExpressionFault::type_conflict, at);
+  type_ = expr_type::date;
 }
 
 // Constants of a type may stand where the established type is unknown or

@@ -25,8 +25,10 @@
 //
 // The established type (expr_type) is what the operands compiled so far say
 // about the current expression.  It is reset at the start of every
-// expression, every argument and every subscript; a constant must agree with
-// it; it picks the typed operator items where it is known.  A comparison, $,
+// expression, every argument, every subscript and every parenthesised
+// expression (whose own type then joins the outer one as a constant's
+// would); a constant must agree with it; it picks the typed operator items
+// where it is known.  A comparison, $,
 // .NOT., .AND. and .OR. establish Logical; after Date minus anything nothing
 // is known (the result is a Date or a number); a built-in call checks its
 // result type against it and leaves it as it was.
@@ -130,6 +132,7 @@ class ExpressionParser {
   void unary();
   void primary();
   void require_type(int type, const Token& at);
+  void join_type(int outer, const Token& at);
   void number_literal(const Token& t, bool negative);
   void date_literal(const Token& t);
   void name(const Token& t);

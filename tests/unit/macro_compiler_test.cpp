@@ -269,6 +269,16 @@ TEST_F(MacroCompilerTest, TypeRules) {
   EXPECT_EQ(compiled("('a' $ s) # .F."), (std::vector<std::string>{"14 'a'", "2 S", "42", "6 0", "36"}));
   EXPECT_EQ(compiled("(.NOT. a) = .T."), (std::vector<std::string>{"2 A", "37", "6 1", "35"}));
   EXPECT_EQ(run("(1 = 1) = .T.").i, 1);
+  // A parenthesised expression has its own type, joined to the outer one.
+  EXPECT_EQ(compiled("(n > 1) = (n < 2)"),
+            (std::vector<std::string>{"2 N", "5 1", "61", "2 N", "5 2", "62", "35"}));
+  EXPECT_EQ(compiled(".T. = (n > 1)"), (std::vector<std::string>{"6 1", "2 N", "5 1", "61", "35"}));
+  EXPECT_EQ(compiled("{01/02/90} + (1 + 1)"),
+            (std::vector<std::string>{"7 " + std::to_string(day_of(1990, 1, 2)), "5 1", "5 1", "22", "47"}));
+  EXPECT_EQ(compiled("'a' + (s) = 'b'"), (std::vector<std::string>{"14 'a'", "2 S", "43", "14 'b'", "53"}));
+  EXPECT_EQ(run("(2 > 1) = (3 > 2)").i, 1);
+  expect_compile_error(113, "'a' + (1 = 1)");
+  expect_compile_error(113, "1 + ('a' + s)");
   EXPECT_EQ(run("(2 < 1 .OR. 'a' $ 'abc') = .F.").i, 0);
   expect_compile_error(113, "(1 = 1) + 1");
   expect_compile_error(113, "('a' = 'b') + 'c'");
