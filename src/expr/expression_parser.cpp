@@ -64,7 +64,8 @@ bool has_macro_reference(std::string_view text) {
 class ExpressionParser::Nesting {
  public:
   explicit Nesting(ExpressionParser& parser) : parser_(parser) {
-    if (++parser_.depth_ > max_expression_nesting) parser_.fault(ExpressionFault::too_deep, parser_.peek());
+    if (parser_.depth_ >= max_expression_nesting) parser_.fault(ExpressionFault::too_deep, parser_.peek());
+    ++parser_.depth_;
   }
   ~Nesting() { --parser_.depth_; }
   Nesting(const Nesting&) = delete;
