@@ -18,20 +18,25 @@
 //   primary     := ( expression ) | constant | name | name[...] | @name
 //                | function( arguments ) | user( arguments ) | area keyword | &macro
 //
-// Items: 21-29 arithmetic (typed 21-26, generic 28 and 29), 30 built-in call,
-// 31-36 generic comparisons, 37-39 .NOT. .AND. .OR., 41 IN, 42 $, 43 and 44
-// concatenation, 47 and 48 date arithmetic, 49-66 typed comparisons, 574 the
-// macro operator; 5, 6 and 7 Integer, Logical and Date constants.
+// The parser itself writes the operator items of interp/instructions.h
+// (typed where the established type is known, Plus, Minus and the generic
+// comparisons where it is not), Call, the Integer, Logical and Date
+// constants and the Macro item; names, texts and reals go through the
+// emitter.
 //
 // The established type (expr_type) is what the operands compiled so far say
-// about the current expression.  It is reset at the start of every
-// expression, every argument, every subscript and every parenthesised
-// expression (whose own type then joins the outer one as a constant's
-// would); a constant must agree with it; it picks the typed operator items
-// where it is known.  A comparison, $,
-// .NOT., .AND. and .OR. establish Logical; after Date minus anything nothing
-// is known (the result is a Date or a number); a built-in call checks its
-// result type against it and leaves it as it was.
+// about the current expression; a constant must agree with it, and it picks
+// the typed operator items where it is known.  It is reset at the start of
+// every expression, argument and subscript, and inside parentheses (the
+// parenthesised expression's own type then joins the outer one as a
+// constant's would).  A comparison, $, .NOT., .AND. and .OR. establish
+// Logical; after Date minus anything nothing is known (the result is a Date
+// or a number); a built-in call checks its result type against it and
+// leaves it as it was.
+//
+// Arguments of a user-defined function (and of DO ... WITH): a variable or
+// array standing alone goes by reference, anything else is an expression
+// passed by value.
 #pragma once
 
 #include <cstddef>
