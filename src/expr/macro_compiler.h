@@ -60,9 +60,10 @@ struct KeyCompileOptions {
 // complete expression is not examined.  Malformed text raises a run-time
 // error: 74 invalid date, 104 unexpected token, 106 missing ")" after
 // function arguments, 109 missing expression or argument, 112 code buffer
-// full or expressions nested too deeply, 113 type conflict or missing ")", 115 unterminated string,
-// 156 unknown function or malformed token, 179 number literal too long;
-// with a field check, 64 for a name that is no field.
+// full or expressions nested too deeply, 113 type conflict or missing ")",
+// 115 unterminated string, 156 unknown function or malformed token, 179
+// number literal too long; with a field check, 64 for a name that is no
+// field.
 void compile_expression_text(std::string_view text, MacroCode& out);
 void compile_expression_text(std::string_view text, MacroCode& out, const KeyCompileOptions& options);
 
