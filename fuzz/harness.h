@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "expr/function_dispatch.h"
-#include "host/exit.h"
 #include "interp/errors.h"
+#include "interp/exit_request.h"
 #include "interp/interpreter.h"
 #include "interp/key_bindings.h"
 #include "interp/memvar_statements.h"
@@ -55,7 +55,7 @@ inline void fresh_run_state() {
   kor::ui::reset_console();
   g_memory.reset(128);
   kor::win::set_input_script("");
-  kor::win::g_on_input_exhausted = [] { throw kor::host::ExitRequest{2}; };
+  kor::win::g_on_input_exhausted = [] { throw kor::interp::ExitRequest{2}; };
 }
 
 }  // namespace kor::fuzz

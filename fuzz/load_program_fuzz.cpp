@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_statement_budget = 2000;
   try {
     enter_interpreter();
-  } catch (const kor::host::ExitRequest&) {
+  } catch (const kor::interp::ExitRequest&) {
   } catch (const StatementBudgetSpent&) {
   } catch (const ErrorUnwind&) {
   }

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text = text.c_str();  // a macro text ends at its first NUL
   try {
     kor::expr::run_macro(text.c_str());
-  } catch (const kor::host::ExitRequest&) {
+  } catch (const kor::interp::ExitRequest&) {
   } catch (const ErrorUnwind&) {
   }
   return 0;

@@ -1,20 +1,12 @@
-// The one way the run ends.
+// The end of the run: the one place that finishes what the run left open.
 #pragma once
-#include <string>
+#include "interp/exit_request.h"
 
 namespace kor::host {
 
-// Thrown to leave the run; caught by the program entry, which ends the
-// process with the code.
-struct ExitRequest {
-  int code = 0;
-};
-
-// Closes what is open, shows the message (if any) on the console's second to
-// last row, and ends the run.
-[[noreturn]] void exit_runtime(const char* message);
-// The returning form: closes what is open and comes back (the fatal-error
-// path ends the process itself afterwards).
-void exit_runtime_returning();
+// Releases the GET list, closes the tables and the alternate file, writes
+// the request's message on the console's second to last row and takes the
+// final screen; returns the exit code (255 when finishing itself failed).
+int finish_run(const kor::interp::ExitRequest& request);
 
 }  // namespace kor::host

@@ -25,6 +25,9 @@
 
 namespace kor::host {
 
+using kor::interp::exit_runtime;
+using kor::interp::ExitRequest;
+
 // The marker of the generic copy; a linked copy carries its program name here.
 char g_program_name_slot[140] = ".@@$$$@@.";
 
@@ -92,8 +95,6 @@ void run_program_loop(bool name_known) {
   }
   capture_final_screen();
   kor::ui::clear_output_window();
-  kor::ui::release_get_list();
-  kor::db::close_all_tables();
   exit_runtime(nullptr);
 }
 
@@ -119,30 +120,24 @@ const std::optional<std::string>& final_screen() {
   return g_final_screen;
 }
 
-void exit_runtime_returning() {
-  kor::ui::close_alternate();
-}
-
-void exit_runtime(const char* message) {
-  static bool exiting = false;
-  if (exiting) throw ExitRequest{255};  // the exit routine itself failed
-  exiting = true;
+int finish_run(const ExitRequest& request) {
   try {
-    exit_runtime_returning();
-    if (message) {
+    kor::ui::release_get_list();
+    kor::db::close_all_tables();
+    kor::ui::close_alternate();
+    if (request.message) {
       kor::ui::TextWindow& w = kor::ui::console();
       kor::ui::set_cursor(w, w.visible_rows - 2, 0);
-      kor::ui::write_message_text(message);
+      kor::ui::write_message_text(request.message->c_str());
     }
     capture_final_screen();
-  } catch (const ExitRequest&) {
-    throw;
   } catch (...) {
+    // Finishing itself failed: say so and end all the same.
     kor::ui::write_message_text("\nSystem Error, Exiting korvan");
     capture_final_screen();
-    throw ExitRequest{255};
+    return 255;
   }
-  throw ExitRequest{0};
+  return request.code;
 }
 
 int host_main(const HostOptions& options) {
@@ -167,7 +162,7 @@ int host_main(const HostOptions& options) {
   try {
     run_program_loop(name_known);
   } catch (const ExitRequest& e) {
-    code = e.code;
+    code = finish_run(e);
   } catch (const kor::interp::ErrorUnwind&) {
     code = 0;
   } catch (const std::exception& e) {

@@ -1,8 +1,8 @@
 #include "host/system_file_prompt.h"
 
-#include "host/exit.h"
 #include "host/system_files.h"
 #include "interp/errors.h"
+#include "interp/exit_request.h"
 #include "interp/interpreter.h"
 #include "win/message_box.h"
 
@@ -18,7 +18,7 @@ std::string open_system_file_or_ask(std::string_view name) {
     throw kor::interp::ErrorUnwind{};
   }
   if (answer == kor::win::kIdIgnore) throw kor::interp::ErrorUnwind{};
-  exit_runtime("Abgebrochen!");
+  kor::interp::exit_runtime("Abgebrochen!");
 }
 
 }  // namespace kor::host

@@ -4,16 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "db/work_areas.h"
-#include "host/exit.h"
 #include "host/system_files.h"
 #include "interp/display.h"
 #include "interp/error_file.h"
+#include "interp/exit_request.h"
 #include "interp/interpreter.h"
 #include "interp/program.h"
 #include "interp/value_stack.h"
 #include "interp/variables.h"
-#include "ui/console.h"
 #include "win/message_box.h"
 
 namespace kor::interp {
@@ -96,14 +94,10 @@ int lookup_error_text(int n) {
   int answer =
       kor::win::message_box(g_error.message + "\n" + line, kor::win::kErrorCaption,
                             kor::win::kMbAbortRetryIgnore | kor::win::kMbIconHand | kor::win::kMbTaskModal);
-  if (g_error.fatal) {
-    kor::ui::release_get_list();
-    kor::db::close_all_tables();
-    kor::host::exit_runtime_returning();
-    throw kor::host::ExitRequest{0};
-  }
+  // A fatal error ends the run whatever was answered, without a message.
+  if (g_error.fatal) throw ExitRequest{};
   switch (answer) {
-    case kor::win::kIdAbort: kor::host::exit_runtime("Terminated!!");
+    case kor::win::kIdAbort: exit_runtime("Terminated!!");
     case kor::win::kIdRetry:
       if (st.saved_statement) st.saved_next = st.saved_statement;
       unwind_frames();

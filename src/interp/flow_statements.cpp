@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "db/work_areas.h"
-#include "host/exit.h"
 #include "host/file_names.h"
 #include "interp/chosen_directory.h"
 #include "interp/errors.h"
+#include "interp/exit_request.h"
 #include "interp/file_errors.h"
 #include "interp/interpreter.h"
 #include "interp/key_bindings.h"
@@ -61,14 +60,8 @@ HandlerResult do_program_file() {
   return kHandlerJumped;
 }
 
-[[noreturn]] void quit_run() {
-  kor::ui::release_get_list();
-  kor::db::close_all_tables();
-  kor::host::exit_runtime(" ");
-}
-
 HandlerResult quit_statement() {
-  quit_run();
+  exit_runtime(" ");
 }
 
 // ON ... DO and the other settings carried by the flag word.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/exit.h"
+#include "interp/exit_request.h"
 #include "interp_test_support.h"
 
 namespace {
@@ -44,7 +44,7 @@ TEST_F(SystemFilePromptTest, AMissingFileAsksWithThreeChoices) {
   EXPECT_EQ(kor::interp::g_interp.next_statement, record);
 
   answer(kor::win::kIdAbort);
-  EXPECT_THROW(kor::host::open_system_file_or_ask("NOSUCH.SYS"), kor::host::ExitRequest);
+  EXPECT_THROW(kor::host::open_system_file_or_ask("NOSUCH.SYS"), kor::interp::ExitRequest);
 }
 
 }  // namespace
