@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "expr/function_dispatch.h"
+#include "host/config.h"
+#include "host/run_state.h"
 #include "interp/errors.h"
 #include "interp/exit_request.h"
 #include "interp/interpreter.h"
@@ -33,8 +34,7 @@ inline void prepare_sandbox(const char* prefix) {
     if (!mkdtemp(dir.data()) || chdir(dir.data()) != 0) abort();
     kor::win::initialise_drives(dir.data(), "");
     kor::win::g_program_start_allowed = false;
-    kor::interp::install_statement_table();
-    kor::expr::install_function_table();
+    kor::host::install_tables();
     return true;
   }();
   (void)once;
@@ -43,17 +43,7 @@ inline void prepare_sandbox(const char* prefix) {
 // Before every input: nothing of the previous one survives.  Message boxes
 // take their default button; waiting for a key ends the run.
 inline void fresh_run_state() {
-  using namespace kor::interp;
-  g_set.reset();
-  g_error = {};
-  g_bindings = {};
-  g_interp = {};
-  g_clauses.selected_area = 0;
-  reset_clauses();
-  g_clauses.output_list.clear();
-  reset_stack();
-  kor::ui::reset_console();
-  g_memory.reset(128);
+  kor::host::reset_run_state(kor::host::ConfigSettings{});
   kor::win::set_input_script("");
   kor::win::g_on_input_exhausted = [] { throw kor::interp::ExitRequest{2}; };
 }

@@ -11,6 +11,7 @@
 
 #include "expr/clock.h"
 #include "expr/function_dispatch.h"
+#include "expr/function_families.h"
 #include "expr/function_signatures.h"
 #include "expr/number_format.h"
 #include "interp/errors.h"
@@ -321,6 +322,10 @@ void fn_iifn() {
 }
 
 }  // namespace
+
+void reset_number_functions() {
+  g_seed = 1;
+}
 
 void register_number_functions() {
   set_function_body(fn::kStr, fn_str);

@@ -9,6 +9,7 @@
 #include "host/config.h"
 #include "host/exit.h"
 #include "host/file_names.h"
+#include "host/run_state.h"
 #include "host/system_files.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
@@ -51,28 +52,14 @@ void read_configuration() {
 void one_time_initialisation() {
   if (g_initialised) return;
   g_initialised = true;
-  kor::interp::install_statement_table();
-  kor::expr::install_function_table();
+  install_tables();
   read_configuration();
-}
-
-// Resets the run state: console, work areas, memory variables, clauses.
-void reset_run_state() {
-  one_time_initialisation();
-  kor::interp::g_set.reset();
-  kor::interp::g_set.value[kor::interp::kSetDecimals] = static_cast<int16_t>(config().decimals);
-  kor::interp::g_set.value[kor::interp::kSetConfirm] = static_cast<int16_t>(config().confirm);
-  kor::interp::g_set.value[kor::interp::kSetEnhancedColor] = static_cast<int16_t>(config().get_color);
-  kor::ui::reset_console();
-  kor::db::close_all_tables();
-  kor::interp::g_memory.reset(config().max_memory_variables);
-  kor::interp::reset_clauses();
-  kor::interp::reset_stack();
 }
 
 void run_program_loop(bool name_known) {
   g_top_level = true;
-  reset_run_state();
+  one_time_initialisation();
+  reset_run_state(config());
   if (!name_known) {
     // The file-selection dialog needs a display; without one nothing is chosen.
     exit_runtime("Cancelled by operator");

@@ -41,6 +41,11 @@ int g_next_name_buffer = 0;
 
 }  // namespace
 
+void reset_clause_buffers() {
+  for (auto& b : g_name_buffers) b[0] = '\0';
+  g_next_name_buffer = 0;
+}
+
 VariableRecord* pop_variable_reference(bool create, int err) {
   Value v = pop_raw();
   VariableRecord* rec = nullptr;

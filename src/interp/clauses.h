@@ -19,4 +19,7 @@ VariableRecord* pop_variable_reference(bool create, int err);
 // the directory of file kind and the default extension; its error is raised).
 void pop_file_name(char* out, int kind, const char* ext);
 
+// The name buffers the clauses hand out in turn, empty again.
+void reset_clause_buffers();
+
 }  // namespace kor::interp

@@ -36,10 +36,18 @@ void set_detail_line(const std::string& text) {
   g_error.detail = text;
 }
 
+void reset_error_state() {
+  g_error = {};
+  forget_error_file();
+}
+
 int lookup_error_text(int n) {
   // Looked for once per run; a missing file stays missing.
-  static const std::optional<std::string> path = kor::host::open_system_file("ERR.DAT");
-  ErrorText rec = compose_error_message(n, g_error.detail, path ? *path : std::string());
+  if (!g_error.error_file_looked_for) {
+    g_error.error_file_path = kor::host::open_system_file("ERR.DAT").value_or(std::string());
+    g_error.error_file_looked_for = true;
+  }
+  ErrorText rec = compose_error_message(n, g_error.detail, g_error.error_file_path);
   g_error.message = rec.message;
   g_error.fatal = rec.fatal > 0;
   return rec.fatal;

@@ -1,5 +1,6 @@
 // Run-time errors: raising, the detail line, the file error box.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "interp/error_numbers.h"
@@ -34,8 +35,13 @@ struct ErrorState {
   int last_error = 0;            // read by ERRCODE()
   uint16_t error_procedure = 0;  // entry bound by ON ERROR, 0 for none
   int handler_depth = 0;         // > 0 while the error procedure runs
+  bool error_file_looked_for = false;
+  std::string error_file_path;  // host path of ERR.DAT, "" when missing
 };
 extern ErrorState g_error;
+
+// No error raised, no error procedure bound, ERR.DAT looked for again.
+void reset_error_state();
 
 // Composes the message of error n from ERR.DAT (and the detail line) into
 // g_error.message; returns the fatal marker (-1 when unavailable).

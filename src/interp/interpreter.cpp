@@ -482,6 +482,14 @@ void enter_interpreter() {
   }
 }
 
+void reset_interpreter_state() {
+  g_interp = {};
+  g_clauses = {};
+  for (ProcedureFrame& f : g_frames) f = {};
+  g_frame_depth = 0;
+  reset_clause_buffers();
+}
+
 void reset_interpreter_for_load() {
   g_frame_depth = 0;
   g_interp.nesting_counter = 0;

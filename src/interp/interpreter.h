@@ -120,6 +120,9 @@ void unwind_frames();
 
 // Resets the run state for a newly loaded program.
 void reset_interpreter_for_load();
+// A fresh interpreter: position, clause registers and their scratch
+// buffers, no procedure frames.
+void reset_interpreter_state();
 
 // Raised by handlers of statements that are not available in this build.
 [[noreturn]] void statement_not_available(const char* statement);

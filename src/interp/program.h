@@ -82,6 +82,8 @@ ReadResult parse_image(const std::vector<uint8_t>& bytes, uint32_t start);
 // 0 on success, 79 on failure (no such file, or its image would not load).
 int load_program(const std::string& name, uint32_t start = 0);
 void unload_program();
+// No program, no file frames, no program name.
+void reset_program_state();
 // Entry of the first routine called name with that kind (0 when none).
 uint16_t find_procedure(const char* name, uint16_t kind);
 // Pops the DO target name and finds a procedure or program file; returns the

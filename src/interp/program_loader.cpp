@@ -188,6 +188,13 @@ void unload_program() {
   refresh_program_view();
 }
 
+void reset_program_state() {
+  unload_program();
+  for (FileFrame& f : g_file_frames) f = {};
+  g_file_depth = 0;
+  g_program_name.clear();
+}
+
 namespace {
 
 // Reads the image; shows the box of a failing step.

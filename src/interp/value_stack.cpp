@@ -64,6 +64,15 @@ void reset_stack() {
   g_stack.top = 0;
 }
 
+void reset_value_state() {
+  reset_stack();
+  g_ops = {};
+  g_result_kind = -1;
+  for (auto& t : g_temps) t[0] = '\0';
+  g_next_temp = 0;
+  for (Value& v : g_argument_area) v = {};
+}
+
 void set_stack_depth(int depth) {
   if (depth < 0 || depth > kStackCapacity) stack_fault();
   g_stack.top = depth;

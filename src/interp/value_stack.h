@@ -45,6 +45,9 @@ extern OperandSlots g_ops;
 extern int g_result_kind;
 
 void reset_stack();  // top back to the base
+// A fresh value layer: empty stack, operand slots, string temporaries and
+// the result kind.
+void reset_value_state();
 inline int stack_depth() {
   return g_stack.top;
 }

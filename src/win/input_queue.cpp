@@ -104,14 +104,14 @@ struct Queue {
   std::deque<int> posted;
   std::deque<InputItem> script;
   std::string error;
+  InputItem posted_key;  // the first posted key as an item, for next_item
 };
 Queue g_queue;
 
 const InputItem* next_item() {
-  static InputItem posted_key;
   if (!g_queue.posted.empty()) {
-    posted_key = k(g_queue.posted.front());
-    return &posted_key;
+    g_queue.posted_key = k(g_queue.posted.front());
+    return &g_queue.posted_key;
   }
   return g_queue.script.empty() ? nullptr : &g_queue.script.front();
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "expr/function_dispatch.h"
+#include "host/config.h"
+#include "host/run_state.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
 #include "interp/memvar_statements.h"
@@ -21,17 +23,11 @@ class InterpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static bool once = [] {
-      kor::interp::install_statement_table();
-      kor::expr::install_function_table();
+      kor::host::install_tables();
       return true;
     }();
     (void)once;
-    kor::interp::g_set.reset();
-    kor::interp::reset_stack();
-    kor::interp::g_memory.reset(128);
-    kor::interp::g_error = {};
-    kor::interp::unload_program();
-    kor::ui::reset_console();
+    kor::host::reset_run_state(kor::host::ConfigSettings{});
     kor::win::set_message_box_presenter(
         [](const std::string&, const std::string&, unsigned) { return kor::win::kIdIgnore; });
   }

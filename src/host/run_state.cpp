@@ -1,0 +1,46 @@
+#include "host/run_state.h"
+
+#include "db/work_areas.h"
+#include "expr/function_dispatch.h"
+#include "expr/function_families.h"
+#include "host/config.h"
+#include "host/file_names.h"
+#include "interp/chosen_directory.h"
+#include "interp/errors.h"
+#include "interp/interpreter.h"
+#include "interp/key_bindings.h"
+#include "interp/memvar_statements.h"
+#include "interp/program.h"
+#include "interp/set_options.h"
+#include "interp/value_stack.h"
+#include "interp/variables.h"
+#include "ui/console.h"
+
+namespace kor::host {
+
+void install_tables() {
+  kor::interp::install_statement_table();
+  kor::expr::install_function_table();
+}
+
+void reset_run_state(const ConfigSettings& settings) {
+  using namespace kor::interp;
+  g_set.reset();
+  g_set.value[kSetDecimals] = static_cast<int16_t>(settings.decimals);
+  g_set.value[kSetConfirm] = static_cast<int16_t>(settings.confirm);
+  g_set.value[kSetEnhancedColor] = static_cast<int16_t>(settings.get_color);
+  kor::ui::reset_console();
+  kor::db::close_all_tables();
+  // The program before the memory variables: its symbols point into them.
+  reset_program_state();
+  reset_interpreter_state();
+  reset_value_state();
+  reset_error_state();
+  g_bindings = {};
+  g_memory.reset(settings.max_memory_variables);
+  set_chosen_directory("");
+  reset_default_directories();
+  kor::expr::reset_number_functions();
+}
+
+}  // namespace kor::host
