@@ -95,9 +95,8 @@ int lookup_error_text(int n) {
   }
 
   reset_clauses();
-  char where[200];
-  std::snprintf(where, sizeof where, "Program-%s, Line %d.", st.routine_name, st.line_number);
-  std::string line = where;
+  std::string line =
+      "Program-" + std::string(st.routine_name) + ", Line " + std::to_string(st.line_number) + ".";
   if (g_error.fatal) line += "..Fatal...";
   int answer =
       kor::win::message_box(g_error.message + "\n" + line, kor::win::kErrorCaption,

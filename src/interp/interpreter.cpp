@@ -331,52 +331,54 @@ void return_from_procedure(int flag) {
   }
 }
 
+SavedPosition::SavedPosition()
+    : run_state(g_interp.run_state),
+      single_record(g_interp.single_record),
+      current_statement(g_interp.current_statement),
+      next_statement(g_interp.next_statement),
+      limit(g_interp.limit),
+      saved_statement(g_interp.saved_statement),
+      saved_next(g_interp.saved_next),
+      saved_limit(g_interp.saved_limit),
+      width(g_interp.width),
+      decimals(g_interp.decimals) {}
+
+void SavedPosition::restore() const {
+  InterpreterState& st = g_interp;
+  st.run_state = run_state;
+  st.single_record = single_record;
+  st.current_statement = current_statement;
+  st.next_statement = next_statement;
+  st.limit = limit;
+  st.saved_statement = saved_statement;
+  st.saved_next = saved_next;
+  st.saved_limit = saved_limit;
+  st.width = width;
+  st.decimals = decimals;
+}
+
 void run_procedure_nested(uint16_t entry) {
-  int saved_run_state = g_interp.run_state;
-  int saved_depth = stack_depth();
-  const uint16_t* saved_next = g_interp.next_statement;
-  const uint16_t* saved_limit = g_interp.limit;
-  bool saved_single = g_interp.single_record;
+  const SavedPosition saved;
+  const int depth = stack_depth();
   enter_procedure(entry);
   g_interp.run_state = 0;
   g_interp.single_record = false;
   g_interp.limit = g_program->code_end();
   run_statements();
-  g_interp.run_state = saved_run_state;
-  set_stack_depth(saved_depth);
-  g_interp.next_statement = saved_next;
-  g_interp.limit = saved_limit;
-  g_interp.single_record = saved_single;
+  saved.restore();
+  set_stack_depth(depth);
 }
 
 void invoke_user_function() {
-  InterpreterState& st = g_interp;
-  const int run_state = st.run_state;
-  const bool single_record = st.single_record;
-  const uint16_t* saved_statement = st.saved_statement;
-  const uint16_t* saved_next = st.saved_next;
-  const uint16_t* saved_limit = st.saved_limit;
-  const uint16_t* current = st.current_statement;
-  const uint16_t* next = st.next_statement;
-  const uint16_t* limit = st.limit;
-  const int width = st.width, decimals = st.decimals;
   uint16_t entry = static_cast<uint16_t>(pop_integer());
-  st.single_record = false;
+  const SavedPosition saved;
+  g_interp.single_record = false;
   enter_procedure(entry);
-  st.run_state = 0;
-  st.limit = g_program->code_end();
+  g_interp.run_state = 0;
+  g_interp.limit = g_program->code_end();
   run_statements();
-  // Back to the caller's position; the function's value stays on the stack.
-  st.run_state = run_state;
-  st.single_record = single_record;
-  st.saved_statement = saved_statement;
-  st.saved_next = saved_next;
-  st.saved_limit = saved_limit;
-  st.current_statement = current;
-  st.next_statement = next;
-  st.limit = limit;
-  st.width = width;
-  st.decimals = decimals;
+  // The function's value stays on the stack.
+  saved.restore();
 }
 
 void reset_clauses() {
@@ -389,27 +391,20 @@ void reset_clauses() {
 }
 
 const Value* evaluate_expression(const uint16_t* block, bool want_result) {
-  static Value result;
   if (!block || block[0] != kBlockMark) raise_error(kCorruptCode);
   InterpreterState& st = g_interp;
-  const uint16_t* saved_current = st.current_statement;
-  const uint16_t* saved_next = st.next_statement;
-  const uint16_t* saved_limit = st.limit;
-  const uint16_t* outer_saved_statement = st.saved_statement;
-  const uint16_t* outer_saved_next = st.saved_next;
-  const uint16_t* outer_saved_limit = st.saved_limit;
-  bool saved_single = st.single_record;
-  const uint16_t* saved_condition = g_clauses.condition;
-  int16_t saved_flag = g_clauses.flag_word;
-  int16_t saved_second = g_clauses.second_word;
-  int saved_width = st.width, saved_decimals = st.decimals;
-  int saved_result_kind = g_result_kind;
-  int depth = stack_depth();
+  const SavedPosition saved;
+  // The registers of the record that asked for the value.
+  const uint16_t* const condition = g_clauses.condition;
+  const int16_t flag_word = g_clauses.flag_word;
+  const int16_t second_word = g_clauses.second_word;
+  const int result_kind = g_result_kind;
+  const int depth = stack_depth();
   // Where the recovery point resumes when the evaluation is interrupted.
   if (!st.saved_statement) {
-    st.saved_statement = saved_current;
-    st.saved_next = saved_next;
-    st.saved_limit = saved_limit;
+    st.saved_statement = saved.current_statement;
+    st.saved_next = saved.next_statement;
+    st.saved_limit = saved.limit;
   }
   st.single_record = true;
   st.next_statement = block + 1;
@@ -417,21 +412,14 @@ const Value* evaluate_expression(const uint16_t* block, bool want_result) {
   run_statements();
   st.block_width = st.width;
   st.block_decimals = st.decimals;
-  st.current_statement = saved_current;
-  st.next_statement = saved_next;
-  st.limit = saved_limit;
-  st.saved_statement = outer_saved_statement;
-  st.saved_next = outer_saved_next;
-  st.saved_limit = outer_saved_limit;
-  st.single_record = saved_single;
-  g_clauses.condition = saved_condition;
-  g_clauses.flag_word = saved_flag;
-  g_clauses.second_word = saved_second;
-  st.width = saved_width;
-  st.decimals = saved_decimals;
-  g_result_kind = saved_result_kind;
+  saved.restore();
+  g_clauses.condition = condition;
+  g_clauses.flag_word = flag_word;
+  g_clauses.second_word = second_word;
+  g_result_kind = result_kind;
   if (!want_result) return nullptr;
   if (stack_depth() != depth + 1) raise_error(kCorruptCode);
+  Value& result = st.block_result;
   result = pop_values(1)[0];
   int k = result.kind;
   if (!(k == kSymbolRef || (k >= kInteger && k <= kCharacter) || k == kMemo || k == kPicture))

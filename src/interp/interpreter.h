@@ -50,8 +50,32 @@ struct InterpreterState {
   // The figures the last evaluate_expression collected inside its block.
   int block_width = 0;
   int block_decimals = -1;
+  Value block_result;  // the value the last evaluate_expression returned
 };
 extern InterpreterState g_interp;
+
+// The position of the statement loop that a nested run (an expression
+// block, a user-defined function, a procedure run inside a statement)
+// leaves and comes back to.  restore() is called only when the nested run
+// ended normally.  After an error nothing is restored: the exception passes
+// the nested runs and leaves the position of the failing statement as it
+// was, which the recovery point of enter_interpreter reads (the error
+// procedure, Retry and Ignore start from there).
+struct SavedPosition {
+  SavedPosition();
+  void restore() const;
+
+  int run_state;
+  bool single_record;
+  const uint16_t* current_statement;
+  const uint16_t* next_statement;
+  const uint16_t* limit;
+  const uint16_t* saved_statement;
+  const uint16_t* saved_next;
+  const uint16_t* saved_limit;
+  int width;
+  int decimals;
+};
 
 struct ClauseRegisters {
   int target_area = 0;           // clause 508; the selected area at record start
