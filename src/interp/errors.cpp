@@ -68,35 +68,55 @@ int lookup_error_text(int n) {
 }
 
 [[noreturn]] void raise_error(int n) {
-  InterpreterState& st = g_interp;
   lookup_error_text(n);
   g_error.last_error = n;
   // The detail line belongs to this message only.
   g_error.detail.clear();
+  g_error.place = "Program-" + std::string(g_interp.routine_name) + ", Line " +
+                  std::to_string(g_interp.line_number) + ".";
+  // The error procedure does not take errors raised while it runs.
+  unwind_for(handler_active() && g_error.handler_depth == 0 ? UnwindReason::kErrorProcedure
+                                                            : UnwindReason::kErrorBox);
+}
 
-  if (handler_active() && g_error.handler_depth == 0) {
-    st.single_record = false;
-    reset_clauses();
-    if (st.saved_statement) {
-      st.current_statement = st.saved_statement;
-      st.next_statement = st.saved_next;
-    }
-    ++g_error.handler_depth;
-    try {
-      run_procedure_nested(g_error.error_procedure);
-    } catch (...) {
-      --g_error.handler_depth;
-      throw;
-    }
-    --g_error.handler_depth;
-    st.saved_statement = st.saved_next = st.saved_limit = nullptr;
-    unwind_frames();
-    throw ErrorUnwind{};
-  }
+[[noreturn]] void unwind_for(UnwindReason reason) {
+  throw ErrorUnwind{reason};
+}
 
+void retry_failing_statement() {
+  InterpreterState& st = g_interp;
+  if (st.saved_statement) st.saved_next = st.saved_statement;
+  unwind_frames();
+  st.next_statement = st.current_statement;
+}
+
+void go_on_after_failing_statement() {
+  unwind_frames();
+}
+
+namespace {
+
+// The error procedure runs from the failing statement (the statement that
+// asked for an interrupted evaluation); afterwards the failing routine is
+// abandoned as with Ignore.
+void run_error_procedure() {
+  InterpreterState& st = g_interp;
+  st.single_record = false;
   reset_clauses();
-  std::string line =
-      "Program-" + std::string(st.routine_name) + ", Line " + std::to_string(st.line_number) + ".";
+  if (st.saved_statement) {
+    st.current_statement = st.saved_statement;
+    st.next_statement = st.saved_next;
+  }
+  ++g_error.handler_depth;
+  run_procedure_nested(g_error.error_procedure);
+  --g_error.handler_depth;
+  st.saved_statement = st.saved_next = st.saved_limit = nullptr;
+  go_on_after_failing_statement();
+}
+
+void ask_what_to_do() {
+  reset_clauses();
+  std::string line = g_error.place;
   if (g_error.fatal) line += "..Fatal...";
   int answer =
       kor::win::message_box(g_error.message + "\n" + line, kor::win::kErrorCaption,
@@ -105,14 +125,25 @@ int lookup_error_text(int n) {
   if (g_error.fatal) throw ExitRequest{};
   switch (answer) {
     case kor::win::kIdAbort: exit_runtime("Terminated!!");
-    case kor::win::kIdRetry:
-      if (st.saved_statement) st.saved_next = st.saved_statement;
-      unwind_frames();
-      st.next_statement = st.current_statement;
-      throw ErrorUnwind{};
-    case kor::win::kIdIgnore: unwind_frames(); throw ErrorUnwind{};
-    default: throw ErrorUnwind{};
+    case kor::win::kIdRetry: retry_failing_statement(); break;
+    case kor::win::kIdIgnore: go_on_after_failing_statement(); break;
+    default: break;  // back to the recovery point without touching the frames
   }
+}
+
+}  // namespace
+
+void settle_unwind(UnwindReason reason) {
+  switch (reason) {
+    case UnwindReason::kResume: break;
+    case UnwindReason::kErrorBox: ask_what_to_do(); break;
+    case UnwindReason::kErrorProcedure: run_error_procedure(); break;
+    case UnwindReason::kRetry: retry_failing_statement(); break;
+    case UnwindReason::kIgnore: go_on_after_failing_statement(); break;
+  }
+  // Settled: an error procedure that was interrupted (by an error, RETRY or
+  // the continue statement) is over too.
+  g_error.handler_depth = 0;
 }
 
 void report_file_error(int n, const char* file_name) {

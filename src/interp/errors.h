@@ -10,13 +10,43 @@ namespace kor::interp {
 struct SymbolEntry;
 struct VariableRecord;
 
-// Thrown by raise_error after the message or the error procedure, caught only
-// at the recovery point of the statement loop.
-struct ErrorUnwind {};
+// Run-time errors are handled at the recovery point of the statement loop
+// (enter_interpreter), never where they are raised: raise_error records the
+// error and throws, the C++ frames of the failing operation unwind, and only
+// then is the ON ERROR procedure run or the box shown, and Abort, Retry or
+// Ignore applied.  Between the throw and the recovery point nothing changes
+// the interpreter's position (see SavedPosition), so these steps see the
+// failing statement as it was.
 
-// Raises run-time error n: shows its message (or runs the ON ERROR
-// procedure), lets the user choose Abort, Retry or Ignore, and unwinds.
+// What the recovery point does before the statement loop runs again.
+enum class UnwindReason : uint8_t {
+  kResume,          // nothing: the thrower settled everything itself
+  kErrorBox,        // a raised error: the Abort/Retry/Ignore box
+  kErrorProcedure,  // a raised error: the ON ERROR procedure
+  kRetry,           // the RETRY statement
+  kIgnore,          // the statement that continues after an error
+};
+
+// Thrown to unwind to the recovery point, caught only there.
+struct ErrorUnwind {
+  UnwindReason reason = UnwindReason::kResume;
+};
+
+// Raises run-time error n: records its number, message and place (and
+// whether the ON ERROR procedure takes it) and unwinds to the recovery point.
 [[noreturn]] void raise_error(int n);
+// Unwinds to the recovery point, where Retry or Ignore is applied.
+[[noreturn]] void unwind_for(UnwindReason reason);
+// At the recovery point: runs the error procedure or shows the box for a
+// raised error and applies the answer; applies RETRY and the continue
+// statement.  An error raised meanwhile unwinds to the recovery point again.
+void settle_unwind(UnwindReason reason);
+// The two ways on after an error.  Retry: the failing statement runs again
+// (the statement that asked for an interrupted evaluation; inside a
+// procedure, the DO that called it).  Ignore: execution goes on after the
+// failing statement (inside a procedure, after the DO that called it).
+void retry_failing_statement();
+void go_on_after_failing_statement();
 // Fills the detail line naming a variable and raises n.
 [[noreturn]] void raise_variable_error(const SymbolEntry* row, const VariableRecord* rec, int place, int n);
 // Shows "%s \n%s" (error text, "File %s") in a warning box; does not unwind.
@@ -34,7 +64,8 @@ struct ErrorState {
   bool fatal = false;            // from the fatal marker of the last record
   int last_error = 0;            // read by ERRCODE()
   uint16_t error_procedure = 0;  // entry bound by ON ERROR, 0 for none
-  int handler_depth = 0;         // > 0 while the error procedure runs
+  int handler_depth = 0;         // > 0 from the start of the error procedure until its unwind is settled
+  std::string place;             // "Program-%s, Line %d." of the last error raised
   bool error_file_looked_for = false;
   std::string error_file_path;  // host path of ERR.DAT, "" when missing
 };

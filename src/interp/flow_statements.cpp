@@ -256,17 +256,13 @@ HandlerResult retry_statement() {
   // At the outermost level, with nothing interrupted, RETRY would run itself
   // again without end: there it goes on with the next statement.
   if (g_frame_depth == 0 && !st.saved_statement) return kHandlerNext;
-  if (st.saved_statement) st.saved_next = st.saved_statement;
-  unwind_frames();
-  st.next_statement = st.current_statement;
-  throw ErrorUnwind{};
+  unwind_for(UnwindReason::kRetry);
 }
 
 // Continue after an error: goes on after the failing statement or the
 // calling DO.
 HandlerResult continue_statement() {
-  unwind_frames();
-  throw ErrorUnwind{};
+  unwind_for(UnwindReason::kIgnore);
 }
 
 }  // namespace

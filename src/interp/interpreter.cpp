@@ -439,15 +439,22 @@ void unwind_frames() {
   g_interp.run_state = 1;
 }
 
+// The recovery point.  Every error and every RETRY or continue statement
+// unwinds to here with the interpreter's position as the failing statement
+// left it; settle_unwind handles it from that position.
 void enter_interpreter() {
   g_clauses.selected_area = 0;
   bool unwound = false;
+  UnwindReason reason = UnwindReason::kResume;
   for (;;) {
     try {
       InterpreterState& st = g_interp;
-      if (unwound && st.saved_statement) {
-        st.next_statement = st.saved_next;
-        st.current_statement = st.saved_statement;
+      if (unwound) {
+        settle_unwind(reason);
+        if (st.saved_statement) {
+          st.next_statement = st.saved_next;
+          st.current_statement = st.saved_statement;
+        }
       }
       reset_stack();
       st.single_record = false;
@@ -457,14 +464,18 @@ void enter_interpreter() {
       if (!g_program) return;
       run_statements();
       return;
-    } catch (const ErrorUnwind&) {
+    } catch (const ErrorUnwind& e) {
       unwound = true;
+      reason = e.reason;
     } catch (const std::bad_alloc&) {
-      // Memory ran out below a handler: the run-time error for it.
+      // Memory ran out below a handler: the run-time error for it, taken by
+      // the error procedure even when it ran out inside that procedure.
+      g_error.handler_depth = 0;
       try {
         raise_error(kOutOfMemory);
-      } catch (const ErrorUnwind&) {
+      } catch (const ErrorUnwind& e) {
         unwound = true;
+        reason = e.reason;
       }
     }
   }
