@@ -66,10 +66,11 @@ HandlerResult quit_statement() {
 
 // ON ... DO and the other settings carried by the flag word.
 HandlerResult on_statement() {
-  int flag = g_clauses.flag_word;
+  const int flag = g_clauses.flag_word;       // which setting
+  const int operand = g_clauses.second_word;  // what the statement pushed for it
   if (flag >= 0 && flag <= 14) {
     uint16_t entry = 0;
-    if (g_clauses.second_word) entry = static_cast<uint16_t>(pop_integer());
+    if (operand) entry = static_cast<uint16_t>(pop_integer());
     if (flag <= 9)
       g_bindings.function_keys[flag] = entry;
     else if (flag == 10)
@@ -84,13 +85,13 @@ HandlerResult on_statement() {
     case 15: kor::ui::close_alternate(); return kHandlerNext;
     case 19:
     case 39:
-      if (g_clauses.second_word != 1 && g_clauses.second_word != 2) pop_raw();
+      if (operand != 1 && operand != 2) pop_raw();
       raise_error(kNotAvailable);
     case 34: return kHandlerNext;  // the keyboard buffer is emptied by the event layer
     case 41: pop_as_text(); raise_error(kNotAvailable);
     case 42:
       pop_as_text();
-      if (g_clauses.second_word) pop_raw();
+      if (operand) pop_raw();
       return kHandlerNext;
     case 18: statement_not_available("SET PRINTER TO");
     case 20: statement_not_available("SET MESSAGE TO");
@@ -142,15 +143,16 @@ HandlerResult set_default_statement() {
 }
 
 HandlerResult directory_statement() {
-  int kind = g_clauses.flag_word;
+  const int kind = g_clauses.flag_word;  // file kind, -1 the change-directory statement
+  const char* const dir = g_clauses.text_a;
   if (kind == -1) {
-    std::string d = directory_text(g_clauses.text_a);
+    std::string d = directory_text(dir);
     if (kor::win::change_drive_and_directory(d) != 0) raise_error(kBadPath);
     set_chosen_directory(d);
     return kHandlerNext;
   }
   if (kind < 0 || kind > 8) raise_error(kBadFileKind);
-  const char* t = g_clauses.text_a;
+  const char* t = dir;
   while (*t == ' ') ++t;
   std::string d(t);
   if (d.size() > 54) d.resize(54);
@@ -165,7 +167,9 @@ HandlerResult cd_statement() {
 }
 
 HandlerResult rename_statement() {
-  int dos_error = kor::win::rename_file(g_clauses.file_name_2, g_clauses.file_name_1);
+  const char* const from = g_clauses.file_name_2;
+  const char* const to = g_clauses.file_name_1;
+  int dos_error = kor::win::rename_file(from, to);
   if (dos_error == 0) return kHandlerNext;
   if (dos_error == 13) raise_error(kRenameInvalid);
   if (dos_error == 18) raise_error(kRenameNoFile);
@@ -177,14 +181,15 @@ HandlerResult rename_statement() {
 // leaves no target (or the old one) and raises the file layer's error.
 HandlerResult copy_file_statement() {
   using kor::win::FileOperation;
+  const char* const source_name = g_clauses.file_name_2;
+  const char* const target_name = g_clauses.file_name_1;
   // The source is looked for by its name, then in the directory chosen by CD.
   int error = 0;
-  kor::win::File in = kor::win::File::open(g_clauses.file_name_2, kor::win::FileAccess::Read, error);
+  kor::win::File in = kor::win::File::open(source_name, kor::win::FileAccess::Read, error);
   if (!in.is_open() && (error == kor::win::kDosFileNotFound || error == kor::win::kDosPathNotFound))
-    in = kor::win::File::open(in_chosen_directory(g_clauses.file_name_2), kor::win::FileAccess::Read, error);
+    in = kor::win::File::open(in_chosen_directory(source_name), kor::win::FileAccess::Read, error);
   if (!in.is_open()) raise_error(kCannotCreateFile);
-  kor::win::ReplacementFile out =
-      kor::win::ReplacementFile::create(in_chosen_directory(g_clauses.file_name_1), error);
+  kor::win::ReplacementFile out = kor::win::ReplacementFile::create(in_chosen_directory(target_name), error);
   if (!out.is_open()) raise_error(kCannotCreateFile);
   std::vector<char> buf(32752);
   for (;;) {
@@ -215,8 +220,10 @@ HandlerResult erase_statement() {
 }
 
 HandlerResult run_statement() {
+  const bool with_program = g_clauses.flag_word != 0;  // the program's name in file name 1
+  const char* const program = g_clauses.file_name_1;
   const char* text = pop_as_text();
-  std::string line = g_clauses.flag_word ? std::string(g_clauses.file_name_1) + " " + text : text;
+  std::string line = with_program ? std::string(program) + " " + text : text;
   // DOS ignored the case of a command line; the host shell does not, so the
   // line is started as written and only shown in upper case.
   int result = kor::win::start_program(line);
@@ -228,7 +235,7 @@ HandlerResult run_statement() {
     std::snprintf(msg, sizeof msg, "Could not run '%s', error %d", shown.c_str(), result);
     kor::win::message_box(msg, kor::win::kErrorCaption, kor::win::kMbOk | kor::win::kMbIconExclamation);
     if (result == 0) {
-      std::string file = std::string(g_clauses.file_name_1) + " - " + text;
+      std::string file = std::string(program) + " - " + text;
       report_file_error(kNoError, file.c_str());
     }
   }

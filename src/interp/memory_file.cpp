@@ -83,14 +83,15 @@ bool savable(const VariableRecord& r) {
 // one's place only when every byte was written: a disk that fills up leaves
 // the old file as it was and raises the write error.
 HandlerResult save_statement() {
-  int mode = g_clauses.flag_word;
+  const int mode = g_clauses.flag_word;
+  const char* const file = g_clauses.file_name_1;
   char pattern[64] = {};
   if (mode != 0) {
     std::strncpy(pattern, pop_string(), sizeof pattern - 1);
     for (char* p = pattern; *p; ++p) *p = static_cast<char>(std::toupper((unsigned char)*p));
   }
   int error = 0;
-  kor::win::ReplacementFile out = kor::win::ReplacementFile::create(g_clauses.file_name_1, error);
+  kor::win::ReplacementFile out = kor::win::ReplacementFile::create(file, error);
   if (!out.is_open()) return kHandlerNext;  // a file that cannot be created ends the statement
   // The first failed write; nothing more is written after it.
   int write_error = 0;
@@ -181,10 +182,12 @@ int read_part(kor::win::File& in, void* out, size_t count) {
 }
 
 HandlerResult restore_statement() {
+  const char* const file = g_clauses.file_name_1;
+  const bool additive = g_clauses.flag_word != 0;  // RESTORE ... ADDITIVE keeps the variables
   int error = 0;
-  kor::win::File in = kor::win::File::open(g_clauses.file_name_1, kor::win::FileAccess::Read, error);
+  kor::win::File in = kor::win::File::open(file, kor::win::FileAccess::Read, error);
   if (!in.is_open()) raise_error(kCannotOpenFile);
-  if (g_clauses.flag_word == 0) g_memory.release_above_mark(0, 1, nullptr, true);
+  if (!additive) g_memory.release_above_mark(0, 1, nullptr, true);
   unsigned char header[4];
   if (read_part(in, header, 4) != 1 || std::memcmp(header, kHeader, 4) != 0) raise_error(kNotAMemoryFile);
   std::vector<char> text;

@@ -62,9 +62,10 @@ VariableRecord* assignment_target(const Value& value) {
 }
 
 HandlerResult assignment() {
+  const int targets = g_clauses.flag_word > 0 ? g_clauses.flag_word : 1;  // STORE ... TO a, b, ...
   // The common case first: one number stored into a memory variable of the
   // same kind that the symbol already found.
-  if (g_clauses.flag_word <= 1 && g_stack.top >= 2) {
+  if (targets == 1 && g_stack.top >= 2) {
     const Value& v = g_stack.slots[g_stack.top - 1];
     const Value& ref = g_stack.slots[g_stack.top - 2];
     if (ref.kind == kSymbolRef && (v.kind == kNumeric || v.kind == kInteger) &&
@@ -96,7 +97,6 @@ HandlerResult assignment() {
     case kPicture: break;
     default: raise_variable_error(nullptr, nullptr, 15, kUnknownKind);
   }
-  int targets = g_clauses.flag_word > 0 ? g_clauses.flag_word : 1;
   for (int t = 0; t < targets; ++t) {
     VariableRecord* rec = assignment_target(value);
     assign_value(*rec, value);
@@ -172,6 +172,8 @@ HandlerResult parameters_statement() {
 // Array declaration: the variable on top, then the column count (with a
 // non-zero flag word) and the row count.
 HandlerResult array_declaration() {
+  const bool count_only = g_clauses.second_word != 0;  // only checks the size
+  const bool with_columns = g_clauses.flag_word != 0;
   Value ref = pop_raw();
   VariableRecord* rec = nullptr;
   if (ref.kind == kSymbolRef) {
@@ -186,10 +188,9 @@ HandlerResult array_declaration() {
   }
   if (!rec) raise_error(kNoArrayVariable);
   rec = follow_pointers(rec);
-  bool count_only = g_clauses.second_word != 0;
   if (!count_only && rec->kind > 8 && rec->kind != kNoValue) raise_error(kRedeclared);
   int cols = 0;
-  if (g_clauses.flag_word != 0) cols = pop_integer();
+  if (with_columns) cols = pop_integer();
   int rows = pop_integer();
   long count = cols ? long(rows) * cols : rows;
   if (rows < 0 || cols < 0 || count > kMaxArrayElements) raise_error(kArrayTooLarge);
@@ -237,7 +238,7 @@ HandlerResult release_named() {
 }
 
 HandlerResult release_all() {
-  int mode = g_clauses.flag_word;
+  const int mode = g_clauses.flag_word;
   const char* pattern = nullptr;
   char buf[64] = {};
   if (mode != 1) {
@@ -251,7 +252,7 @@ HandlerResult release_all() {
 }
 
 HandlerResult step_variable(int delta) {
-  int n = g_clauses.flag_word > 0 ? g_clauses.flag_word : 1;
+  const int n = g_clauses.flag_word > 0 ? g_clauses.flag_word : 1;
   for (int k = 0; k < n; ++k) {
     Value ref = pop_raw();
     if (ref.kind != kSymbolRef) raise_error(kCorruptCode);

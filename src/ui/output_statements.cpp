@@ -177,7 +177,8 @@ HandlerResult at_position_statement() {
 }
 
 HandlerResult say_statement() {
-  if (g_clauses.flag_word & 0x01) statement_not_available("SAY ... PICTURE");
+  const bool with_picture = (g_clauses.flag_word & 0x01) != 0;
+  if (with_picture) statement_not_available("SAY ... PICTURE");
   if (stack_top().kind == kPicture) statement_not_available("picture output");
   const char* text = pop_as_text();
   output_text_in(text, std::strlen(text), say_attribute());
