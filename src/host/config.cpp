@@ -220,9 +220,12 @@ std::vector<ConfigKeywordRow> decode_config_keyword_table(std::span<const uint8_
   return rows;
 }
 
+namespace {
+ConfigSettings g_config;  // read once per process, before the first run
+}  // namespace
+
 ConfigSettings& config() {
-  static ConfigSettings settings;
-  return settings;
+  return g_config;
 }
 
 void apply_config_text(ConfigSettings& settings, std::string_view file_contents,

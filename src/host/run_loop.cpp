@@ -151,6 +151,8 @@ int host_main(const HostOptions& options) {
   } catch (const ExitRequest& e) {
     code = finish_run(e);
   } catch (const kor::interp::ErrorUnwind&) {
+    // An unwind outside the statement loop, where no recovery point settles
+    // it (nothing before the loop raises errors): the run ends quietly.
     code = 0;
   } catch (const std::exception& e) {
     // A fault of the run-time system itself: say so instead of aborting.
