@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "expr/function_dispatch.h"
+#include "host/config.h"
+#include "host/run_state.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
 
@@ -41,14 +43,12 @@ inline void push_argument(const FunctionArg& a) {
     push_integer(static_cast<int16_t>(std::get<CountArg>(a).n));
 }
 
-// Fixture: a filled function table, default SET options, an empty stack.
+// Fixture: a filled function table and a fresh run state (default SET
+// options, an empty stack).
 class FunctionBodyTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { kor::expr::install_function_table(); }
-  void SetUp() override {
-    kor::interp::g_set.reset();
-    kor::interp::reset_stack();
-  }
+  void SetUp() override { kor::host::reset_run_state(kor::host::ConfigSettings{}); }
 
   // Runs function id on the arguments; the body must leave exactly one value.
   static kor::interp::Value call(int id, const std::vector<FunctionArg>& args) {
