@@ -446,11 +446,14 @@ void enter_interpreter() {
   g_clauses.selected_area = 0;
   bool unwound = false;
   UnwindReason reason = UnwindReason::kResume;
+  // Set from running out of memory until error 9 is settled.
+  bool settling_memory_error = false;
   for (;;) {
     try {
       InterpreterState& st = g_interp;
       if (unwound) {
         settle_unwind(reason);
+        settling_memory_error = false;
         if (st.saved_statement) {
           st.next_statement = st.saved_next;
           st.current_statement = st.saved_statement;
@@ -468,8 +471,12 @@ void enter_interpreter() {
       unwound = true;
       reason = e.reason;
     } catch (const std::bad_alloc&) {
+      // Running out again while error 9 is handled ends the run instead of
+      // raising it for ever.
+      if (settling_memory_error) throw;
       // Memory ran out below a handler: the run-time error for it, taken by
       // the error procedure even when it ran out inside that procedure.
+      settling_memory_error = true;
       g_error.handler_depth = 0;
       try {
         raise_error(kOutOfMemory);

@@ -3,9 +3,11 @@
 // operation have been left (their destructors have run), while the
 // interpreter's position is still that of the failing statement.
 #include <initializer_list>
+#include <new>
 #include <vector>
 
 #include "compiler/program_builder.h"
+#include "interp/exit_request.h"
 #include "interp_test_support.h"
 
 using namespace kor::interp;
@@ -18,6 +20,7 @@ constexpr uint16_t kWatching = op::kNoOperation103;
 constexpr uint16_t kReturn = op::kReturn;
 
 bool g_failing_frame_live = false;
+bool g_out_of_memory = false;  // the borrowed statements run out of memory
 std::vector<bool> g_live_when_seen;
 std::vector<const uint16_t*> g_current_when_seen;
 
@@ -28,11 +31,13 @@ struct FailingFrame {
 
 HandlerResult failing_statement() {
   FailingFrame frame;
+  if (g_out_of_memory) throw std::bad_alloc();
   raise_error(kNoSuchVariable);
 }
 
 HandlerResult watching_statement() {
   g_live_when_seen.push_back(g_failing_frame_live);
+  if (g_out_of_memory) throw std::bad_alloc();
   return kHandlerNext;
 }
 
@@ -45,6 +50,7 @@ class ErrorRecoveryTest : public kor::testing::InterpTest {
     set_statement_handler(kFailing, failing_statement);
     set_statement_handler(kWatching, watching_statement);
     g_live_when_seen.clear();
+    g_out_of_memory = false;
     g_current_when_seen.clear();
     kor::win::set_message_box_presenter([](const std::string&, const std::string&, unsigned) {
       g_live_when_seen.push_back(g_failing_frame_live);
@@ -96,6 +102,22 @@ TEST_F(ErrorRecoveryTest, TheErrorProcedureRunsAfterTheFailingFramesAreLeft) {
   EXPECT_FALSE(g_live_when_seen[0]);
   EXPECT_TRUE(g_current_when_seen.empty());
   EXPECT_EQ(g_error.handler_depth, 0);
+}
+
+TEST_F(ErrorRecoveryTest, RunningOutOfMemoryIsTheFatalError9) {
+  g_out_of_memory = true;
+  load(false);
+  EXPECT_THROW(enter_interpreter(), ExitRequest);
+  EXPECT_EQ(g_live_when_seen.size(), 1u);  // one box, then the end whatever the answer
+  EXPECT_EQ(g_error.last_error, kOutOfMemory);
+}
+
+TEST_F(ErrorRecoveryTest, RunningOutAgainInTheErrorProcedureEndsTheRun) {
+  g_out_of_memory = true;
+  load(true);
+  EXPECT_THROW(enter_interpreter(), std::bad_alloc);
+  EXPECT_EQ(g_live_when_seen.size(), 1u);  // the procedure started once
+  EXPECT_EQ(g_error.last_error, kOutOfMemory);
 }
 
 }  // namespace
