@@ -94,7 +94,8 @@ void return_to_caller_file();
 
 // File frames: the state saved when a program runs another program file.
 struct FileFrame {
-  uint16_t return_position = 0;  // word index of the statement after the DO
+  uint16_t return_position = 0;   // word index of the statement after the DO
+  uint16_t calling_position = 0;  // word index of the DO
   int variable_mark = 0;
   char caller_file[83] = {};
 };

@@ -293,6 +293,7 @@ int run_program_file() {
   g_interp.run_state = 1;
   FileFrame& f = g_file_frames[g_file_depth++];
   f.return_position = static_cast<uint16_t>(g_interp.next_statement - g_program->code_base());
+  f.calling_position = static_cast<uint16_t>(g_interp.current_statement - g_program->code_base());
   f.variable_mark = g_memory.count();
   std::strncpy(f.caller_file, g_program->file_name.c_str(), sizeof f.caller_file - 1);
   f.caller_file[sizeof f.caller_file - 1] = '\0';
@@ -314,8 +315,14 @@ void return_to_caller_file() {
   check_areas_for_file_change();
   if (load_program(f.caller_file, 0) != 0) raise_error(kCallerFileLost);
   const uint16_t* target = g_program->code_base() + f.return_position;
-  if (target > g_program->code_end()) raise_error(kCorruptCode);
+  const uint16_t* calling = g_program->code_base() + f.calling_position;
+  if (target > g_program->code_end() || calling > target) raise_error(kCorruptCode);
   g_interp.next_statement = target;
+  // What pointed into the replaced image is gone: the statement an error
+  // would run again is now the calling DO (as for a procedure), and an
+  // interrupted evaluation is abandoned with the file.
+  g_interp.current_statement = calling;
+  g_interp.saved_statement = g_interp.saved_next = g_interp.saved_limit = nullptr;
 }
 
 }  // namespace kor::interp
