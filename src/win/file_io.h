@@ -68,6 +68,10 @@ class File {
   // Writes count bytes: the number written; fewer (with error() set, 39 for
   // a full disk) when the write could not be completed, -1 when nothing was.
   int64_t write(const void* buffer, size_t count);
+  // The same at a file offset, leaving the current position alone (one
+  // system call each; counted and faulted like read and write).
+  int64_t read_at(int64_t offset, void* buffer, size_t count);
+  int64_t write_at(int64_t offset, const void* buffer, size_t count);
   // Moves the position: the new position, or -1 with error() set (25).
   int64_t seek(int64_t offset, SeekOrigin origin);
   // The current position (-1 when not open).

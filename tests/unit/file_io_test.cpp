@@ -127,6 +127,40 @@ TEST_F(FileIoTest, TheNthOperationFailsOrComesUpShort) {
   EXPECT_EQ(a.error(), kDosLockViolation);
 }
 
+TEST_F(FileIoTest, PositionedReadsAndWritesLeaveThePositionAndCountAsOperations) {
+  int err = 0;
+  File f = File::open("C:\\DATA\\NOTES.TXT", FileAccess::ReadWrite, err);
+  ASSERT_TRUE(f.is_open());
+  EXPECT_EQ(f.seek(2, SeekOrigin::Begin), 2);
+  char buf[6] = {};
+  EXPECT_EQ(f.read_at(6, buf, 5), 5);
+  EXPECT_EQ(std::string(buf), "world");
+  EXPECT_EQ(f.tell(), 2);
+  EXPECT_EQ(f.write_at(0, "HE", 2), 2);
+  EXPECT_EQ(f.write_at(13, "!", 1), 1);  // past the end: a gap of zero bytes
+  EXPECT_EQ(f.tell(), 2);
+  EXPECT_EQ(f.size(), 14);
+  char all[15] = {};
+  EXPECT_EQ(f.read_at(0, all, 14), 14);
+  EXPECT_EQ(std::string(all, 14), std::string("HEllo world\0\0!", 14));
+  EXPECT_EQ(f.read_at(14, buf, 5), 0);
+  EXPECT_EQ(f.read_at(-1, buf, 1), -1);
+  EXPECT_EQ(f.error(), kDosSeekError);
+
+  set_file_faults({.fail_read = 1, .fail_write = 1, .short_read = 2, .short_write = 2});
+  EXPECT_EQ(f.read_at(0, buf, 4), -1);
+  EXPECT_EQ(f.error(), kDosReadFault);
+  EXPECT_EQ(f.read_at(0, buf, 4), 2);
+  EXPECT_EQ(f.write_at(0, "xxxx", 4), -1);
+  EXPECT_EQ(f.error(), kDosDiskFull);
+  EXPECT_EQ(f.write_at(0, "abcd", 4), 2);
+  EXPECT_EQ(f.error(), kDosDiskFull);
+  EXPECT_EQ(file_operation_counts().reads, 2);
+  EXPECT_EQ(file_operation_counts().writes, 2);
+  EXPECT_EQ(f.read_at(0, buf, 4), 4);
+  EXPECT_EQ(std::string(buf, 4), "abll");
+}
+
 TEST_F(FileIoTest, LocksConflictAcrossDescriptorsOfOtherProcessesOnly) {
   int err = 0;
   File f = File::open("C:\\DATA\\NOTES.TXT", FileAccess::ReadWrite, err);
