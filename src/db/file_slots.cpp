@@ -385,7 +385,7 @@ int64_t FileSlots::write(int slot, const void* buffer, size_t count) {
 }
 
 int FileSlots::read_at(int slot, int64_t offset, void* buffer, size_t count) {
-  if (seek(slot, offset, SeekOrigin::Begin) != offset) return fail(kErrSeek);
+  if (offset < 0 || seek(slot, offset, SeekOrigin::Begin) != offset) return fail(kErrSeek);
   int64_t n = read(slot, buffer, count);
   if (n < 0) return error_;
   if (static_cast<size_t>(n) != count) return fail(kErrShortRead);
@@ -394,7 +394,7 @@ int FileSlots::read_at(int slot, int64_t offset, void* buffer, size_t count) {
 }
 
 int FileSlots::write_at(int slot, int64_t offset, const void* buffer, size_t count) {
-  if (seek(slot, offset, SeekOrigin::Begin) != offset) return fail(kErrSeek);
+  if (offset < 0 || seek(slot, offset, SeekOrigin::Begin) != offset) return fail(kErrSeek);
   int64_t n = write(slot, buffer, count);
   if (n != static_cast<int64_t>(count)) return error_ ? error_ : fail(kErrDiskFull);
   error_ = 0;
