@@ -40,11 +40,11 @@ struct DbfFileHeader {
 };
 
 struct DbfFieldDescriptor {
-  char name[11];         // NUL-terminated and NUL-padded, at most 10 characters
-  char type;             // C, N, L, D, M or P
-  uint8_t reserved1[4];  // zero
-  uint8_t width;         // 1..254
-  uint8_t decimals;      // numeric fields
+  char name[11];          // NUL-terminated and NUL-padded, at most 10 characters
+  char type;              // C, N, L, D, M or P
+  uint8_t reserved1[4];   // zero
+  uint8_t width;          // 1..254
+  uint8_t decimals;       // numeric fields
   uint8_t reserved2[14];  // zero
 };
 #pragma pack(pop)

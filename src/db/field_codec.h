@@ -34,9 +34,9 @@ int kind_of_type_letter(char type);
 char type_letter_of_kind(int kind);
 
 // Readers of a field's stored bytes.
-double read_numeric(std::string_view stored);        // 0 when it holds no number
+double read_numeric(std::string_view stored);             // 0 when it holds no number
 kor::expr::DayNumber read_date(std::string_view stored);  // 0 unless eight digits of a date
-bool read_logical(std::string_view stored);           // T, t, Y, y: true
+bool read_logical(std::string_view stored);               // T, t, Y, y: true
 // The block number of a memo or picture field: 0 for none (blanks or zero),
 // -1 when the field holds anything but digits and blanks.
 int64_t read_memo_block(std::string_view stored);

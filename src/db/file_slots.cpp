@@ -50,16 +50,15 @@ struct FileSlots::Slot {
   std::unique_ptr<char[]> buffer;
   size_t capacity = 0;  // 0: unbuffered
   bool window_valid = false;
-  int64_t window_offset = 0;  // file offset of buffer[0]
-  size_t window_length = 0;   // bytes of the window that hold file data
+  int64_t window_offset = 0;            // file offset of buffer[0]
+  size_t window_length = 0;             // bytes of the window that hold file data
   size_t dirty_from = 0, dirty_to = 0;  // unwritten part of the window (empty: clean)
   int64_t position = 0;                 // logical position
 
   bool dirty() const { return dirty_to > dirty_from; }
   int64_t window_end() const { return window_offset + static_cast<int64_t>(window_length); }
   bool holds(int64_t offset, size_t count) const {
-    return window_valid && offset >= window_offset &&
-           offset + static_cast<int64_t>(count) <= window_end();
+    return window_valid && offset >= window_offset && offset + static_cast<int64_t>(count) <= window_end();
   }
   bool overlaps(int64_t offset, size_t count) const {
     return window_valid && offset < window_end() && offset + static_cast<int64_t>(count) > window_offset;
@@ -195,8 +194,8 @@ int FileSlots::create(std::string_view dos_name, int mode) {
 int FileSlots::write_back(Slot& s) {
   if (!s.dirty()) return 0;
   size_t count = s.dirty_to - s.dirty_from;
-  int64_t n = s.file.write_at(s.window_offset + static_cast<int64_t>(s.dirty_from), s.buffer.get() + s.dirty_from,
-                              count);
+  int64_t n = s.file.write_at(s.window_offset + static_cast<int64_t>(s.dirty_from),
+                              s.buffer.get() + s.dirty_from, count);
   if (n != static_cast<int64_t>(count)) {
     if (n > 0) s.dirty_from += static_cast<size_t>(n);
     return fail(write_error_for_dos_code(s.file.error() ? s.file.error() : kor::win::kDosDiskFull));
@@ -346,8 +345,8 @@ int64_t FileSlots::direct_write(Slot& s, const void* buffer, size_t count) {
     // Keep the window as the file now is.
     int64_t from = std::max(s.position, s.window_offset);
     int64_t to = std::min(s.position + n, s.window_end());
-    std::memcpy(s.buffer.get() + (from - s.window_offset), static_cast<const char*>(buffer) + (from - s.position),
-                static_cast<size_t>(to - from));
+    std::memcpy(s.buffer.get() + (from - s.window_offset),
+                static_cast<const char*>(buffer) + (from - s.position), static_cast<size_t>(to - from));
   }
   if (n > 0) s.position += n;
   if (n != static_cast<int64_t>(count))

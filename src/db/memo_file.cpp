@@ -25,7 +25,8 @@ bool MemoFiles::is_entry(const MemoFile* memo) const {
 }
 
 int MemoFiles::open_count() const {
-  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const MemoFile& e) { return e.in_use; }));
+  return static_cast<int>(
+      std::count_if(entries_.begin(), entries_.end(), [](const MemoFile& e) { return e.in_use; }));
 }
 
 int MemoFiles::create(std::string_view dos_name) {
@@ -61,7 +62,8 @@ MemoFile* MemoFiles::open(std::string_view dos_name, int mode, bool multi_user) 
   entry->slot = slot;
   entry->in_use = true;
   entry->shared = multi_user;
-  entry->header_next_free = static_cast<uint32_t>(head[0] | head[1] << 8 | head[2] << 16) | uint32_t(head[3]) << 24;
+  entry->header_next_free = static_cast<uint32_t>(head[0] | head[1] << 8 | head[2] << 16) | uint32_t(head[3])
+                                                                                                << 24;
   entry->next_free = entry->header_next_free;
   error_ = 0;
   return entry;
@@ -72,7 +74,8 @@ int MemoFiles::close(MemoFile* memo) {
   int result = 0;
   if (memo->next_free != memo->header_next_free) {
     uint8_t head[4] = {static_cast<uint8_t>(memo->next_free), static_cast<uint8_t>(memo->next_free >> 8),
-                       static_cast<uint8_t>(memo->next_free >> 16), static_cast<uint8_t>(memo->next_free >> 24)};
+                       static_cast<uint8_t>(memo->next_free >> 16),
+                       static_cast<uint8_t>(memo->next_free >> 24)};
     if (slots_.write_at(memo->slot, 0, head, sizeof head)) result = kErrDiskFull;
   }
   if (slots_.close(memo->slot) && !result) result = kErrMemoClose;
@@ -92,7 +95,8 @@ int MemoFiles::read_text(MemoFile* memo, std::string_view field, std::string& te
   int64_t block = read_memo_block(field);
   if (block < 0) return fail(kErrMemoUnreadable);
   if (block == 0) return 0;
-  if (slots_.seek(memo->slot, block * kMemoBlock, SeekOrigin::Begin) != block * kMemoBlock) return fail(kErrSeek);
+  if (slots_.seek(memo->slot, block * kMemoBlock, SeekOrigin::Begin) != block * kMemoBlock)
+    return fail(kErrSeek);
   char piece[kMemoBlock];
   for (int i = 0; i < kMemoReadPieces; ++i) {
     int64_t n = slots_.read(memo->slot, piece, sizeof piece);
@@ -124,7 +128,8 @@ int MemoFiles::read_picture(MemoFile* memo, std::string_view field, std::string&
   if (length > kMaxPictureData) return fail(kErrPictureTooLarge);
   picture.assign(head, sizeof head);
   picture.resize(sizeof head + length);
-  r = slots_.read_at(memo->slot, block * kMemoBlock + kPictureHeader, picture.data() + kPictureHeader, length);
+  r = slots_.read_at(memo->slot, block * kMemoBlock + kPictureHeader, picture.data() + kPictureHeader,
+                     length);
   if (r) {
     picture.clear();
     return fail(r == kErrShortRead ? kErrMemoUnreadable : r);

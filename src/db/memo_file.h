@@ -44,7 +44,7 @@ inline uint32_t memo_blocks(uint64_t bytes) {
 struct MemoFile {
   int slot = -1;
   bool in_use = false;
-  bool shared = false;  // opened in multi-user mode
+  bool shared = false;            // opened in multi-user mode
   uint32_t header_next_free = 0;  // as read from the header
   uint32_t next_free = 0;         // as it now is
 };

@@ -104,7 +104,8 @@ int TableFile::check_and_load(const std::vector<char>& header) {
   return 0;
 }
 
-int TableFile::open(std::string_view dos_name, int mode, bool multi_user, FileSlots& slots, MemoFiles& memos) {
+int TableFile::open(std::string_view dos_name, int mode, bool multi_user, FileSlots& slots,
+                    MemoFiles& memos) {
   if (is_open()) close();
   slots_ = &slots;
   memos_ = &memos;
@@ -113,7 +114,8 @@ int TableFile::open(std::string_view dos_name, int mode, bool multi_user, FileSl
   if (slot < 0) return slots.error();
   slot_ = slot;
   uint8_t start[10];
-  if (int r = slots.read_at(slot, 0, start, sizeof start)) return release(r == kErrShortRead ? kErrNotATable : r);
+  if (int r = slots.read_at(slot, 0, start, sizeof start))
+    return release(r == kErrShortRead ? kErrNotATable : r);
   std::vector<char> header(static_cast<size_t>(start[8] | start[9] << 8));
   if (int r = slots.read_at(slot, 0, header.data(), header.size()))
     return release(r == kErrShortRead ? kErrNotATable : r);
@@ -130,8 +132,8 @@ int TableFile::open(std::string_view dos_name, int mode, bool multi_user, FileSl
   return 0;
 }
 
-int TableFile::create(std::string_view dos_name, const std::vector<FieldSpec>& specs, int mode, FileSlots& slots,
-                      MemoFiles& memos) {
+int TableFile::create(std::string_view dos_name, const std::vector<FieldSpec>& specs, int mode,
+                      FileSlots& slots, MemoFiles& memos) {
   if (is_open()) close();
   slots_ = &slots;
   memos_ = &memos;
@@ -141,8 +143,8 @@ int TableFile::create(std::string_view dos_name, const std::vector<FieldSpec>& s
   bool memo_fields = false;
   for (const FieldSpec& s : specs) {
     if (s.name.empty() || s.name.size() > static_cast<size_t>(kMaxFieldName) || !valid_name_bytes(s.name) ||
-        kind_of_type_letter(s.type) == kKindNone || s.width < 1 || s.width > kMaxFieldWidth || s.decimals < 0 ||
-        s.decimals > 255)
+        kind_of_type_letter(s.type) == kKindNone || s.width < 1 || s.width > kMaxFieldWidth ||
+        s.decimals < 0 || s.decimals > 255)
       return kErrNotATable;
     FieldInfo f;
     f.name = s.name;

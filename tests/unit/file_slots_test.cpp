@@ -31,7 +31,9 @@ class FileSlotsTest : public ::testing::Test {
     fs::remove_all(root_);
     kor::win::initialise_drives();
   }
-  void put(const char* name, const std::string& bytes) { std::ofstream(root_ / name, std::ios::binary) << bytes; }
+  void put(const char* name, const std::string& bytes) {
+    std::ofstream(root_ / name, std::ios::binary) << bytes;
+  }
   std::string get(const char* name) {
     std::ifstream in(root_ / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -50,10 +52,10 @@ TEST(FileErrorNumbers, MapDosCodesAsTheEngineReportsThem) {
   struct Case {
     int dos, general, open, write;
   } cases[] = {
-      {2, 79, 79, 79},    {3, 79, 79, 79},    {15, 79, 79, 79},   {4, 38, 38, 38},    {5, 10, 10, 10},
-      {6, 160, 10, 160},  {25, 83, 10, 83},   {32, 29, 29, 29},   {33, 29, 29, 29},   {65, 29, 29, 29},
-      {50, 98, 10, 98},   {59, 98, 10, 98},   {72, 98, 10, 98},   {39, 101, 10, 26},  {29, 101, 10, 26},
-      {30, 101, 10, 26},  {1, 101, 10, 26},
+      {2, 79, 79, 79},   {3, 79, 79, 79},  {15, 79, 79, 79}, {4, 38, 38, 38},   {5, 10, 10, 10},
+      {6, 160, 10, 160}, {25, 83, 10, 83}, {32, 29, 29, 29}, {33, 29, 29, 29},  {65, 29, 29, 29},
+      {50, 98, 10, 98},  {59, 98, 10, 98}, {72, 98, 10, 98}, {39, 101, 10, 26}, {29, 101, 10, 26},
+      {30, 101, 10, 26}, {1, 101, 10, 26},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(error_for_dos_code(c.dos), c.general) << c.dos;
@@ -223,7 +225,9 @@ TEST_F(FileSlotsTest, FailedWritesAndReadsGiveTheirNumbers) {
 }
 
 TEST_F(FileSlotsTest, ReadLineEndsLinesAndExpandsTabs) {
-  put("T.TXT", "ab\tc\r\n\r\nx\ny\rlong line here\r\n\tz\x1a" "after");
+  put("T.TXT",
+      "ab\tc\r\n\r\nx\ny\rlong line here\r\n\tz\x1a"
+      "after");
   FileSlots slots;
   int s = slots.open("T.TXT", kModeReadBuffer);
   std::string line;

@@ -113,19 +113,22 @@ TEST_F(TableFileTest, OpeningChecksTheHeader) {
   EXPECT_EQ(open_bytes(make_dbf(0x03, {{"N\x1f", 'C', 5, 0}}, 0, {})), 42);
   EXPECT_EQ(open_bytes(make_dbf(0x03, {{"ELEVENCHARS", 'C', 5, 0}}, 0, {})), 42);
   EXPECT_EQ(open_bytes(make_dbf(0x03, {{"TENCHARSXY", 'C', 5, 0}}, 0, {})), 0);
-  EXPECT_EQ(open_bytes(make_dbf(0x03, ok, 0, {}, "", 20)), 42);  // record length is 19
+  EXPECT_EQ(open_bytes(make_dbf(0x03, ok, 0, {}, "", 20)), 42);           // record length is 19
   EXPECT_EQ(open_bytes(make_dbf(0x03, {{"ODD", 'X', 4, 0}}, 0, {})), 0);  // unknown letters are kept
   // Widths adding up to 4000 are too many; 3999 open.
-  EXPECT_EQ(open_bytes(make_dbf(0x03, fields_of_widths({250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250,
-                                                        250, 250, 250, 250, 250}),
+  EXPECT_EQ(open_bytes(make_dbf(0x03,
+                                fields_of_widths({250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250,
+                                                  250, 250, 250, 250}),
                                 0, {})),
             130);
-  EXPECT_EQ(open_bytes(make_dbf(0x03, fields_of_widths({250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250,
-                                                        250, 250, 250, 250, 249}),
+  EXPECT_EQ(open_bytes(make_dbf(0x03,
+                                fields_of_widths({250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250,
+                                                  250, 250, 250, 249}),
                                 0, {})),
             0);
-  EXPECT_EQ(open_bytes(make_dbf(0x03, fields_of_widths({250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250,
-                                                        250, 250, 250, 250, 250, 1}),
+  EXPECT_EQ(open_bytes(make_dbf(0x03,
+                                fields_of_widths({250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250,
+                                                  250, 250, 250, 250, 1}),
                                 0, {})),
             42);
   // 128 fields open; a 129th descriptor is not read, so the record length
@@ -155,7 +158,11 @@ TEST_F(TableFileTest, StoredValuesReadAsTheirTypesAndOddOnesAsEmpty) {
       rec(" ", "Plum  ", "       ", "?", "        "),
       rec(" ", "Fig   ", nul7, "Y", nul8),
       rec(" ", "Kiwi  ", "abc.d  ", "y", "20231345"),
-      rec(" ", "Lime  ", std::string("\0" "12\0\0\0\0", 7), "F", "abcdefgh"),
+      rec(" ", "Lime  ",
+          std::string("\0"
+                      "12\0\0\0\0",
+                      7),
+          "F", "abcdefgh"),
   };
   // The header counts six records; what follows them is not a record.
   put("T.DBF", make_dbf(0x03, f, 6, records, std::string(" Extra   99.00Y20000101\x1a")));
@@ -199,8 +206,8 @@ TEST_F(TableFileTest, StoredValuesReadAsTheirTypesAndOddOnesAsEmpty) {
 
 TEST_F(TableFileTest, CreateWritesTheHeaderByteForByte) {
   TableFile t;
-  ASSERT_EQ(t.create("C:\\NEW", {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 8, 2}, {"PAID", 'L', 1, 0},
-                                 {"DUE", 'D', 8, 0}}),
+  ASSERT_EQ(t.create("C:\\NEW",
+                     {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 8, 2}, {"PAID", 'L', 1, 0}, {"DUE", 'D', 8, 0}}),
             0);
   EXPECT_EQ(t.file_name(), "C:\\NEW.DBF");
   EXPECT_EQ(t.memo(), nullptr);
@@ -239,8 +246,8 @@ TEST_F(TableFileTest, CreateWritesTheHeaderByteForByte) {
 
 TEST_F(TableFileTest, AppendedRecordsAreStoredAsOtherReadersExpect) {
   TableFile t;
-  ASSERT_EQ(t.create("ITEMS", {{"NAME", 'C', 6, 0}, {"QTY", 'N', 7, 2}, {"OK", 'L', 1, 0}, {"DUE", 'D', 8, 0}}),
-            0);
+  ASSERT_EQ(
+      t.create("ITEMS", {{"NAME", 'C', 6, 0}, {"QTY", 'N', 7, 2}, {"OK", 'L', 1, 0}, {"DUE", 'D', 8, 0}}), 0);
   struct In {
     const char* name;
     double qty;
