@@ -5,6 +5,7 @@
 //
 // Input: two bytes (little-endian) giving the length of the table part,
 // the table bytes, then the memo file bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -26,7 +27,10 @@ void put(const char* name, const uint8_t* data, size_t size) {
 void walk(TableFile& t) {
   std::string memo;
   volatile double sink = 0;
-  for (uint32_t n = 1; n <= t.record_count(); ++n) {
+  // A header may count billions of records that an append then makes
+  // readable (as zero bytes); a bounded walk covers what matters.
+  uint32_t last = std::min<uint32_t>(t.record_count(), 2000);
+  for (uint32_t n = 1; n <= last; ++n) {
     if (t.read_record(n)) break;
     for (int i = 0; i < t.field_count(); ++i) {
       switch (t.fields()[i].type) {

@@ -401,6 +401,32 @@ TEST_F(TableFileTest, ASequentialScanTakesFewSystemReads) {
   EXPECT_LT(kor::win::file_operation_counts().reads, 2000 / 100);
 }
 
+TEST_F(TableFileTest, BufferedAppendsAreFewWritesAndCommitPutsThemInTheFile) {
+  TableFile t;
+  ASSERT_EQ(t.create("LOG", {{"N", 'N', 6, 0}, {"T", 'C', 20, 0}}, 3 | kModeReadBuffer | kModeWriteBuffer),
+            0);
+  kor::win::set_file_faults({});
+  for (int i = 1; i <= 1000; ++i) {
+    ASSERT_EQ(t.start_append(), 0);
+    t.set_numeric(0, i);
+    t.set_character(1, "entry");
+    ASSERT_EQ(t.flush_record(), 0);
+  }
+  ASSERT_EQ(t.commit(), 0);
+  // 27000 bytes of records and the header: fewer than one write per 100 records.
+  EXPECT_LT(kor::win::file_operation_counts().writes, 1000 / 100);
+  // What COMMIT wrote is in the file while the table is still open.
+  std::string file = get("LOG.DBF");
+  ASSERT_EQ(file.size(), 97u + 1000 * 27 + 1);
+  EXPECT_EQ(file.substr(4, 4), le32(1000));
+  EXPECT_EQ(file.substr(97 + 999 * 27, 28),
+            std::string(" ") + "  1000" + "entry" + std::string(15, ' ') + "\x1a");
+  // Records read back through the window as written.
+  ASSERT_EQ(t.read_record(500), 0);
+  EXPECT_DOUBLE_EQ(t.numeric_value(0), 500);
+  ASSERT_EQ(t.close(), 0);
+}
+
 TEST(FieldCodec, StoresAndReadsEveryType) {
   char buf[16];
   store_numeric(buf, 6, 2, 0.0);
