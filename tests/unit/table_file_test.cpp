@@ -427,6 +427,44 @@ TEST_F(TableFileTest, BufferedAppendsAreFewWritesAndCommitPutsThemInTheFile) {
   ASSERT_EQ(t.close(), 0);
 }
 
+TEST_F(TableFileTest, TheListenerHearsEveryRecordOperationAndCanStopAWrite) {
+  struct Recorder : TableListener {
+    std::string log;
+    int refuse = 0;
+    int before_record_write(TableFile& t) override {
+      log += "before" + std::to_string(t.record_number()) + " ";
+      return refuse;
+    }
+    void after_record_write(TableFile& t) override {
+      log += "wrote" + std::to_string(t.record_number()) + " ";
+    }
+    void after_append(TableFile& t) override { log += "appended" + std::to_string(t.record_number()) + " "; }
+    void after_read(TableFile& t) override { log += "read" + std::to_string(t.record_number()) + " "; }
+  } rec;
+  std::string bytes = make_dbf(0x03, {{"K", 'C', 2, 0}}, 2, {" aa", " bb"});
+  put("T.DBF", bytes);
+  TableFile t;
+  ASSERT_EQ(t.open("T", 3), 0);
+  t.set_listener(&rec);
+  ASSERT_EQ(t.read_record(2), 0);
+  EXPECT_EQ(t.previous_record(), 0u);
+  ASSERT_EQ(t.flush_record(), 0);  // nothing changed: nothing written
+  t.set_character(0, "zz");
+  rec.refuse = 97;
+  EXPECT_EQ(t.flush_record(), 97);
+  EXPECT_EQ(get("T.DBF"), bytes);
+  rec.refuse = 0;
+  t.set_character(0, "cc");
+  ASSERT_EQ(t.flush_record(), 0);
+  ASSERT_EQ(t.start_append(), 0);
+  ASSERT_EQ(t.flush_record(), 0);
+  EXPECT_EQ(t.previous_record(), 2u);
+  EXPECT_EQ(rec.log, "read2 before2 before2 wrote2 appended3 ");
+  t.set_listener(nullptr);
+  ASSERT_EQ(t.close(), 0);
+  EXPECT_EQ(get("T.DBF").substr(65), std::string(" aa cc   \x1a"));
+}
+
 TEST(FieldCodec, StoresAndReadsEveryType) {
   char buf[16];
   store_numeric(buf, 6, 2, 0.0);
