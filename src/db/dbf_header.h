@@ -1,18 +1,17 @@
 // The DBF table file layout: a 32-byte file header, one 32-byte descriptor
 // per field, the byte 0x0D, then the records without gaps.  Integers are
-// little-endian; the structs below are the bytes of the file as they are.
+// little-endian; the records below are the bytes of the file as they are.
 //
 // Record n (from 1) starts at header_length + (n - 1) * record_length: one
 // deletion flag byte ('*' deleted, ' ' not) and the fields in descriptor
 // order, each exactly its width.
 #pragma once
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
-namespace kor::db {
+#include "win/byte_order.h"
 
-static_assert(std::endian::native == std::endian::little, "the table layout is read in place");
+namespace kor::db {
 
 inline constexpr uint8_t kDbfVersionPlain = 0x03;  // no memo or picture field
 inline constexpr uint8_t kDbfVersionMemo = 0x83;   // a memo file belongs to the table
@@ -27,16 +26,15 @@ inline constexpr int kMaxFieldName = 10;
 // The sum of the field widths stays below this.
 inline constexpr int kMaxDataWidth = 4000;
 
-#pragma pack(push, 1)
 struct DbfFileHeader {
-  uint8_t version;         // 0x03 or 0x83
-  uint8_t year;            // last update: year - 1900
-  uint8_t month;           // 1..12
-  uint8_t day;             // 1..31
-  uint32_t record_count;   // records in the file
-  uint16_t header_length;  // 32 + 32 * fields + 1: where record 1 starts
-  uint16_t record_length;  // 1 + the sum of the field widths
-  uint8_t reserved[20];    // zero
+  uint8_t version;               // 0x03 or 0x83
+  uint8_t year;                  // last update: year - 1900
+  uint8_t month;                 // 1..12
+  uint8_t day;                   // 1..31
+  kor::win::Le32 record_count;   // records in the file
+  kor::win::Le16 header_length;  // 32 + 32 * fields + 1: where record 1 starts
+  kor::win::Le16 record_length;  // 1 + the sum of the field widths
+  uint8_t reserved[20];          // zero
 };
 
 struct DbfFieldDescriptor {
@@ -47,7 +45,6 @@ struct DbfFieldDescriptor {
   uint8_t decimals;       // numeric fields
   uint8_t reserved2[14];  // zero
 };
-#pragma pack(pop)
 
 static_assert(sizeof(DbfFileHeader) == 32);
 static_assert(sizeof(DbfFieldDescriptor) == 32);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "db/field_codec.h"
+#include "win/byte_order.h"
 
 namespace kor::db {
 
@@ -53,8 +54,8 @@ MemoFile* MemoFiles::open(std::string_view dos_name, int mode, bool multi_user) 
   if (!entry) return fail(kErrTooManyFiles), nullptr;
   int slot = slots_.open(dos_name, mode);
   if (slot < 0) return fail(slots_.error()), nullptr;
-  uint8_t head[4];
-  if (int r = slots_.read_at(slot, 0, head, sizeof head)) {
+  kor::win::Le32 head;
+  if (int r = slots_.read_at(slot, 0, head.bytes, sizeof head)) {
     slots_.close(slot);
     return fail(r), nullptr;
   }
@@ -62,8 +63,7 @@ MemoFile* MemoFiles::open(std::string_view dos_name, int mode, bool multi_user) 
   entry->slot = slot;
   entry->in_use = true;
   entry->shared = multi_user;
-  entry->header_next_free = static_cast<uint32_t>(head[0] | head[1] << 8 | head[2] << 16) | uint32_t(head[3])
-                                                                                                << 24;
+  entry->header_next_free = head.get();
   entry->next_free = entry->header_next_free;
   error_ = 0;
   return entry;
@@ -123,8 +123,9 @@ int MemoFiles::read_picture(MemoFile* memo, std::string_view field, std::string&
   int r = slots_.read_at(memo->slot, block * kMemoBlock, head, sizeof head);
   if (r == kErrShortRead) return fail(kErrMemoUnreadable);
   if (r) return fail(r);
-  uint32_t length;
-  std::memcpy(&length, head + 4, sizeof length);
+  kor::win::Le32 length_field;
+  std::memcpy(length_field.bytes, head + 4, sizeof length_field);
+  uint32_t length = length_field.get();
   if (length > kMaxPictureData) return fail(kErrPictureTooLarge);
   picture.assign(head, sizeof head);
   picture.resize(sizeof head + length);

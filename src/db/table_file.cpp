@@ -88,14 +88,14 @@ int TableFile::check_and_load(const std::vector<char>& header) {
     sum += d.width;
     fields.push_back(std::move(f));
   }
-  if (head.record_length != sum + 1 || sum > kMaxDataWidth) return kErrNotATable;
+  if (head.record_length.get() != sum + 1 || sum > kMaxDataWidth) return kErrNotATable;
   if (sum >= kMaxDataWidth) return kErrRecordTooLong;
   version_ = head.version;
   date_[0] = head.year;
   date_[1] = head.month;
   date_[2] = head.day;
-  record_count_ = head.record_count;
-  header_length_ = head.header_length;
+  record_count_ = head.record_count.get();
+  header_length_ = head.header_length.get();
   data_width_ = sum;
   fields_ = std::move(fields);
   // One byte more than a record: the end marker written after an appended one.
@@ -116,7 +116,9 @@ int TableFile::open(std::string_view dos_name, int mode, bool multi_user, FileSl
   uint8_t start[10];
   if (int r = slots.read_at(slot, 0, start, sizeof start))
     return release(r == kErrShortRead ? kErrNotATable : r);
-  std::vector<char> header(static_cast<size_t>(start[8] | start[9] << 8));
+  DbfFileHeader head{};
+  std::memcpy(&head, start, sizeof start);
+  std::vector<char> header(head.header_length.get());
   if (int r = slots.read_at(slot, 0, header.data(), header.size()))
     return release(r == kErrShortRead ? kErrNotATable : r);
   if (int r = check_and_load(header)) return release(r);
@@ -219,9 +221,9 @@ int TableFile::write_header() {
   head.year = date_[0];
   head.month = date_[1];
   head.day = date_[2];
-  head.record_count = record_count_;
-  head.header_length = static_cast<uint16_t>(header_length_);
-  head.record_length = static_cast<uint16_t>(data_width_ + 1);
+  head.record_count.set(record_count_);
+  head.header_length.set(static_cast<uint16_t>(header_length_));
+  head.record_length.set(static_cast<uint16_t>(data_width_ + 1));
   std::memcpy(bytes.data(), &head, sizeof head);
   size_t at = sizeof head;
   for (const FieldInfo& f : fields_) {
@@ -248,7 +250,9 @@ int TableFile::update_header() {
   head[1] = date_[0];
   head[2] = date_[1];
   head[3] = date_[2];
-  for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<uint8_t>(record_count_ >> (8 * i));
+  kor::win::Le32 count;
+  count.set(record_count_);
+  std::memcpy(head + 4, count.bytes, sizeof count);
   return slots_->write_at(slot_, 0, head, sizeof head);
 }
 
