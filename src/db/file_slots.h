@@ -29,22 +29,25 @@
 #include <string_view>
 #include <vector>
 
+#include "interp/error_numbers.h"
 #include "win/file_io.h"
 
 namespace kor::db {
 
-// Error numbers of the engine for file failures.
-inline constexpr int kErrAccessDenied = 10;
-inline constexpr int kErrDiskFull = 26;
-inline constexpr int kErrLocked = 29;  // sharing or lock violation, network access denied
-inline constexpr int kErrTooManyFiles = 38;
-inline constexpr int kErrShortRead = 39;
-inline constexpr int kErrReadFailed = 43;
-inline constexpr int kErrFileNotFound = 79;
-inline constexpr int kErrSeek = 83;
-inline constexpr int kErrNetwork = 98;
-inline constexpr int kErrFileOther = 101;
-inline constexpr int kErrInvalidHandle = 160;
+// Error numbers of the engine for file failures (the run-time error numbers
+// where the system already names them).
+inline constexpr int kErrAccessDenied = kor::interp::kAccessDenied;  // 10
+inline constexpr int kErrDiskFull = kor::interp::kWriteFailed;       // 26
+// 29: a sharing or lock violation, network access denied
+inline constexpr int kErrLocked = kor::interp::kFileLocked;
+inline constexpr int kErrTooManyFiles = kor::interp::kTooManyOpenFiles;  // 38
+inline constexpr int kErrShortRead = kor::interp::kEndOfFile;            // 39
+inline constexpr int kErrReadFailed = kor::interp::kReadFailed;          // 43
+inline constexpr int kErrFileNotFound = kor::interp::kCannotOpenFile;    // 79
+inline constexpr int kErrSeek = kor::interp::kSeekError;                 // 83
+inline constexpr int kErrNetwork = 98;                                   // other network errors
+inline constexpr int kErrFileOther = kor::interp::kFileOperationFailed;  // 101
+inline constexpr int kErrInvalidHandle = kor::interp::kInvalidHandle;    // 160
 
 // The engine's number for a DOS error code: 2, 3, 15 -> 79; 4 -> 38; 5 -> 10;
 // 6 -> 160; 25 -> 83; 32, 33, 65 -> 29; other network codes (50..72) -> 98;

@@ -27,7 +27,7 @@ inline constexpr int kPictureHeader = 32;
 
 // Error numbers of the memo file.
 inline constexpr int kErrMemoClose = 8;
-inline constexpr int kErrNoMemory = 9;
+inline constexpr int kErrNoMemory = kor::interp::kOutOfMemory;  // 9
 inline constexpr int kErrMemoNotOpen = 11;
 inline constexpr int kErrNoMemoFile = 44;  // a picture field of a table without memo file
 inline constexpr int kErrMemoUnreadable = 97;
