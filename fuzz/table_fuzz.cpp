@@ -1,7 +1,7 @@
 // Opens arbitrary bytes as a table and its memo file, reads every record,
 // every field value and every memo, then appends a record with a memo and
-// closes.  A corrupt file must end in a numbered error, never a crash or a
-// hang.
+// closes; the memo bytes are also read as a text file, line by line.  A corrupt file must end in a numbered
+// error, never a crash or a hang.
 //
 // Input: two bytes (little-endian) giving the length of the table part,
 // the table bytes, then the memo file bytes.
@@ -66,6 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       memo_files().read_picture(m, field, contents);
     }
     memo_files().close(m);
+  }
+
+  // The same bytes as a text file, line by line.
+  int text = file_slots().open("FZ.DBT", kModeReadBuffer);
+  if (text >= 0) {
+    std::string line;
+    for (int n = 0; n < 20000 && file_slots().read_line(text, line, 80, true, data[0] % 9) > 0; ++n) {
+    }
+    file_slots().close(text);
   }
 
   for (int mode : {3 | kModeReadBuffer, 3}) {
