@@ -411,6 +411,29 @@ int TableFile::commit() {
   return result;
 }
 
+int TableFile::truncate_records(uint32_t count) {
+  if (!is_open()) return kErrInvalidHandle;
+  if (int r = flush_record()) return r;
+  if (count > record_count_) count = record_count_;
+  int64_t end = header_length_ + int64_t(count) * record_length();
+  if (int r = slots_->truncate(slot_, end)) return r;
+  const char marker = static_cast<char>(kDbfFileEnd);
+  if (int r = slots_->write_at(slot_, end, &marker, 1)) return r;
+  record_count_ = count;
+  header_changed_ = true;
+  record_number_ = previous_record_ = 0;
+  bof_ = eof_ = true;
+  record_changed_ = append_pending_ = false;
+  blank_buffer();
+  return update_header();
+}
+
+std::vector<FieldSpec> TableFile::field_specs() const {
+  std::vector<FieldSpec> specs;
+  for (const FieldInfo& f : fields_) specs.push_back({f.name, f.type, f.width, f.decimals});
+  return specs;
+}
+
 int TableFile::find_field(std::string_view name) const {
   for (size_t i = 0; i < fields_.size(); ++i)
     if (same_name(fields_[i].name, name)) return static_cast<int>(i);

@@ -118,6 +118,9 @@ class TableFile {
   // Flushes the record, updates the header and writes every buffered byte
   // to the file.
   int commit();
+  // Keeps the first count records and cuts the file after them (with the end
+  // marker); the table is then positioned at both ends (PACK and ZAP).
+  int truncate_records(uint32_t count);
 
   // The record buffer with blank fields (numbers as formatted zeros), or
   // filled with blanks throughout (what an appended blank record holds).
@@ -142,6 +145,8 @@ class TableFile {
   int data_width() const { return data_width_; }
   int record_length() const { return data_width_ + 1; }
   const std::vector<FieldInfo>& fields() const { return fields_; }
+  // The field list that makes a table of the same structure.
+  std::vector<FieldSpec> field_specs() const;
   int field_count() const { return static_cast<int>(fields_.size()); }
   // The field of that name (compared without regard to case), or -1.
   int find_field(std::string_view name) const;

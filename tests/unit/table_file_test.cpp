@@ -465,6 +465,31 @@ TEST_F(TableFileTest, TheListenerHearsEveryRecordOperationAndCanStopAWrite) {
   EXPECT_EQ(get("T.DBF").substr(65), std::string(" aa cc   \x1a"));
 }
 
+TEST_F(TableFileTest, TruncatingKeepsTheFirstRecordsAndAStructureCopies) {
+  const std::vector<Fx> f = {{"K", 'C', 2, 0}, {"N", 'N', 5, 1}};
+  put("T.DBF", make_dbf(0x03, f, 3, {" aa  1.0", " bb  2.0", " cc  3.0"}, "\x1agarbage"));
+  TableFile t;
+  ASSERT_EQ(t.open("T", 3 | kModeReadBuffer | kModeWriteBuffer), 0);
+  ASSERT_EQ(t.read_record(3), 0);
+  ASSERT_EQ(t.truncate_records(1), 0);
+  EXPECT_EQ(t.record_count(), 1u);
+  EXPECT_TRUE(t.bof() && t.eof());
+  EXPECT_EQ(t.read_record(2), 83);
+  ASSERT_EQ(t.read_record(1), 0);
+  EXPECT_EQ(t.character_value(0), "aa");
+  // A copy of the structure is the same header but for date and count.
+  TableFile copy;
+  ASSERT_EQ(copy.create("COPY", t.field_specs()), 0);
+  ASSERT_EQ(copy.close(), 0);
+  ASSERT_EQ(t.truncate_records(0), 0);
+  ASSERT_EQ(t.close(), 0);
+  std::string zapped = get("T.DBF");
+  EXPECT_EQ(zapped.size(), 97u + 1);
+  EXPECT_EQ(zapped.substr(4, 4), le32(0));
+  EXPECT_EQ(zapped.back(), '\x1a');
+  EXPECT_EQ(get("COPY.DBF"), zapped);
+}
+
 TEST(FieldCodec, StoresAndReadsEveryType) {
   char buf[16];
   store_numeric(buf, 6, 2, 0.0);
