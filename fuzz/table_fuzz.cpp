@@ -97,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     t.insert_blank_before();
     walk(t);
+    t.truncate_records(t.record_count() / 2);
+    walk(t);
     t.close();
   }
   return 0;
