@@ -98,9 +98,7 @@ int TableFile::check_and_load(const std::vector<char>& header) {
   header_length_ = head.header_length.get();
   data_width_ = sum;
   fields_ = std::move(fields);
-  // One byte more than a record: the end marker written after an appended one.
-  record_.assign(static_cast<size_t>(sum) + 2, ' ');
-  record_[static_cast<size_t>(sum) + 1] = static_cast<char>(kDbfFileEnd);
+  record_.assign(static_cast<size_t>(sum) + 1, ' ');
   return 0;
 }
 
@@ -236,10 +234,7 @@ int TableFile::write_header() {
     at += sizeof d;
   }
   bytes[at] = static_cast<char>(kDbfHeaderEnd);
-  // An empty table ends with the end marker right after its header.
-  size_t length = static_cast<size_t>(header_length_) + (record_count_ == 0 ? 1 : 0);
-  bytes[static_cast<size_t>(header_length_)] = static_cast<char>(kDbfFileEnd);
-  return slots_->write_at(slot_, 0, bytes.data(), length);
+  return slots_->write_at(slot_, 0, bytes.data(), static_cast<size_t>(header_length_));
 }
 
 int TableFile::update_header() {
@@ -303,10 +298,12 @@ int TableFile::read_record(uint32_t n) {
   return 0;
 }
 
-int TableFile::write_record_at(uint32_t n, bool with_end_marker) {
+// No end-of-file byte follows the last record: the header's count alone says
+// how many records there are, and a 0x1A another program left after them is
+// overwritten by the next append.
+int TableFile::write_record_at(uint32_t n) {
   int64_t at = header_length_ + int64_t(n - 1) * record_length();
-  size_t length = static_cast<size_t>(record_length()) + (with_end_marker ? 1 : 0);
-  return slots_->write_at(slot_, at, record_.data(), length);
+  return slots_->write_at(slot_, at, record_.data(), static_cast<size_t>(record_length()));
 }
 
 int TableFile::flush_record() {
@@ -316,7 +313,7 @@ int TableFile::flush_record() {
   if (!record_changed_ || record_number_ == 0) return 0;
   if (listener_)
     if (int r = listener_->before_record_write(*this)) return r;
-  int r = write_record_at(record_number_, false);
+  int r = write_record_at(record_number_);
   record_changed_ = false;
   if (r) return r;
   if (listener_) listener_->after_record_write(*this);
@@ -328,7 +325,7 @@ int TableFile::append_buffer() {
   append_pending_ = false;
   record_changed_ = false;
   if (record_count_ == UINT32_MAX) return kErrDiskFull;
-  if (int r = write_record_at(record_count_ + 1, true)) {
+  if (int r = write_record_at(record_count_ + 1)) {
     eof_ = true;
     return r;
   }
@@ -417,8 +414,6 @@ int TableFile::truncate_records(uint32_t count) {
   if (count > record_count_) count = record_count_;
   int64_t end = header_length_ + int64_t(count) * record_length();
   if (int r = slots_->truncate(slot_, end)) return r;
-  const char marker = static_cast<char>(kDbfFileEnd);
-  if (int r = slots_->write_at(slot_, end, &marker, 1)) return r;
   record_count_ = count;
   header_changed_ = true;
   record_number_ = previous_record_ = 0;

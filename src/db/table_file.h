@@ -190,7 +190,7 @@ class TableFile {
  private:
   int check_and_load(const std::vector<char>& header);
   void reset_state();
-  int write_record_at(uint32_t n, bool with_end_marker);
+  int write_record_at(uint32_t n);
   int release(int first_error);
 
   FileSlots* slots_ = nullptr;

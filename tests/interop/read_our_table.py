@@ -69,12 +69,11 @@ for n, (rec, want) in enumerate(zip(t, EXPECTED), 1):
 t.close()
 
 # The bytes around the records: header length 32 + 6 * 32 + 1, records of
-# 46 bytes, and the end marker after the last one.
+# 46 bytes, and no end-of-file byte after the last one.
 raw = open(path, "rb").read()
 check("bytes", 0, "version", raw[0], 0x83)
-check("bytes", 0, "length", len(raw), 225 + 7 * 46 + 1)
+check("bytes", 0, "length", len(raw), 225 + 7 * 46)
 check("bytes", 0, "terminator", raw[224], 0x0D)
-check("bytes", 0, "end marker", raw[-1], 0x1A)
 memo = open(os.path.join(work, "OURS.DBT"), "rb").read()
 next_free = int.from_bytes(memo[0:4], "little")
 check("bytes", 0, "memo next free block", next_free * 512 >= len(memo) - 1, True)

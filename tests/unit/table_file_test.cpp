@@ -223,7 +223,7 @@ TEST_F(TableFileTest, CreateWritesTheHeaderByteForByte) {
     return s;
   };
   expected += desc("NAME", 'C', 10, 0) + desc("AMOUNT", 'N', 8, 2) + desc("PAID", 'L', 1, 0) +
-              desc("DUE", 'D', 8, 0) + "\r\x1a";
+              desc("DUE", 'D', 8, 0) + "\r";
   EXPECT_EQ(get("NEW.DBF"), expected);
   EXPECT_FALSE(fs::exists(root_ / "NEW.DBT"));
 
@@ -273,12 +273,13 @@ TEST_F(TableFileTest, AppendedRecordsAreStoredAsOtherReadersExpect) {
   EXPECT_TRUE(t.record_changed());
   ASSERT_EQ(t.close(), 0);
   std::string file = get("ITEMS.DBF");
-  ASSERT_EQ(file.size(), 161u + 3 * 23 + 1);
+  ASSERT_EQ(file.size(), 161u + 3 * 23);
   EXPECT_EQ(file.substr(4, 4), le32(3));
-  EXPECT_EQ(file.substr(161), std::string(" Apple   12.50Y20240229") + "*Pineap  -3.00N        " +
-                                  " Fig   1234.57Y19010101" + "\x1a");
+  EXPECT_EQ(file.substr(161),
+            std::string(" Apple   12.50Y20240229") + "*Pineap  -3.00N        " + " Fig   1234.57Y19010101");
 
   // The 0x1A another program left after the last record is overwritten.
+  put("ITEMS.DBF", file + "\x1a");
   ASSERT_EQ(t.open("ITEMS", 3), 0);
   ASSERT_EQ(t.read_record(2), 0);
   EXPECT_TRUE(t.deleted());
@@ -288,9 +289,9 @@ TEST_F(TableFileTest, AppendedRecordsAreStoredAsOtherReadersExpect) {
   ASSERT_EQ(t.flush_record(), 0);
   ASSERT_EQ(t.close(), 0);
   file = get("ITEMS.DBF");
-  EXPECT_EQ(file.size(), 161u + 4 * 23 + 1);
+  EXPECT_EQ(file.size(), 161u + 4 * 23);
   EXPECT_EQ(file.substr(161 + 23, 1), " ");
-  EXPECT_EQ(file.substr(161 + 3 * 23), std::string(" Date") + std::string(18, ' ') + "\x1a");
+  EXPECT_EQ(file.substr(161 + 3 * 23), std::string(" Date") + std::string(18, ' '));
 }
 
 TEST_F(TableFileTest, ClosingRewritesDateAndCountEvenWhenOnlyRead) {
@@ -332,7 +333,7 @@ TEST_F(TableFileTest, InsertBlankBeforeMovesTheFollowingRecords) {
   ASSERT_EQ(t.close(), 0);
   std::string file = get("T.DBF");
   EXPECT_EQ(file.substr(4, 4), le32(4));
-  EXPECT_EQ(file.substr(32 + 64 + 1), std::string(" A  1") + "     " + "*B  2" + " C  3" + "\x1a");
+  EXPECT_EQ(file.substr(32 + 64 + 1), std::string(" A  1") + "     " + "*B  2" + " C  3");
   // In an empty table (and at the end) the blank record is appended.
   put("E.DBF", make_dbf(0x03, f, 0, {}));
   ASSERT_EQ(t.open("E", 3), 0);
@@ -340,7 +341,7 @@ TEST_F(TableFileTest, InsertBlankBeforeMovesTheFollowingRecords) {
   EXPECT_EQ(t.record_count(), 1u);
   EXPECT_EQ(t.record_number(), 1u);
   ASSERT_EQ(t.close(), 0);
-  EXPECT_EQ(get("E.DBF").substr(97), std::string("     \x1a"));
+  EXPECT_EQ(get("E.DBF").substr(97), std::string("     "));
 }
 
 TEST_F(TableFileTest, CancelledAppendGoesBackToItsRecord) {
@@ -417,10 +418,9 @@ TEST_F(TableFileTest, BufferedAppendsAreFewWritesAndCommitPutsThemInTheFile) {
   EXPECT_LT(kor::win::file_operation_counts().writes, 1000 / 100);
   // What COMMIT wrote is in the file while the table is still open.
   std::string file = get("LOG.DBF");
-  ASSERT_EQ(file.size(), 97u + 1000 * 27 + 1);
+  ASSERT_EQ(file.size(), 97u + 1000 * 27);
   EXPECT_EQ(file.substr(4, 4), le32(1000));
-  EXPECT_EQ(file.substr(97 + 999 * 27, 28),
-            std::string(" ") + "  1000" + "entry" + std::string(15, ' ') + "\x1a");
+  EXPECT_EQ(file.substr(97 + 999 * 27), std::string(" ") + "  1000" + "entry" + std::string(15, ' '));
   // Records read back through the window as written.
   ASSERT_EQ(t.read_record(500), 0);
   EXPECT_DOUBLE_EQ(t.numeric_value(0), 500);
@@ -462,7 +462,7 @@ TEST_F(TableFileTest, TheListenerHearsEveryRecordOperationAndCanStopAWrite) {
   EXPECT_EQ(rec.log, "read2 before2 before2 wrote2 appended3 ");
   t.set_listener(nullptr);
   ASSERT_EQ(t.close(), 0);
-  EXPECT_EQ(get("T.DBF").substr(65), std::string(" aa cc   \x1a"));
+  EXPECT_EQ(get("T.DBF").substr(65), std::string(" aa cc   "));
 }
 
 TEST_F(TableFileTest, TruncatingKeepsTheFirstRecordsAndAStructureCopies) {
@@ -484,9 +484,9 @@ TEST_F(TableFileTest, TruncatingKeepsTheFirstRecordsAndAStructureCopies) {
   ASSERT_EQ(t.truncate_records(0), 0);
   ASSERT_EQ(t.close(), 0);
   std::string zapped = get("T.DBF");
-  EXPECT_EQ(zapped.size(), 97u + 1);
+  EXPECT_EQ(zapped.size(), 97u);
   EXPECT_EQ(zapped.substr(4, 4), le32(0));
-  EXPECT_EQ(zapped.back(), '\x1a');
+  EXPECT_EQ(zapped.back(), '\r');
   EXPECT_EQ(get("COPY.DBF"), zapped);
 }
 
