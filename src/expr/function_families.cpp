@@ -22,6 +22,7 @@ void register_number_functions();
 void register_date_functions();
 void register_misc_functions();
 void register_transform_function();
+void register_array_functions();
 
 void register_function_families() {
   register_trap_functions();
@@ -30,6 +31,7 @@ void register_function_families() {
   register_date_functions();
   register_misc_functions();
   register_transform_function();
+  register_array_functions();
 }
 
 }  // namespace kor::expr
