@@ -23,6 +23,8 @@ void register_date_functions();
 void register_misc_functions();
 void register_transform_function();
 void register_array_functions();
+void register_file_functions();
+void register_system_functions();
 
 void register_function_families() {
   register_trap_functions();
@@ -32,6 +34,8 @@ void register_function_families() {
   register_misc_functions();
   register_transform_function();
   register_array_functions();
+  register_file_functions();
+  register_system_functions();
 }
 
 }  // namespace kor::expr

@@ -23,6 +23,7 @@
 #include "win/file_io.h"
 #include "win/input_queue.h"
 #include "win/message_box.h"
+#include "win/profile.h"
 
 namespace kor::host {
 
@@ -53,6 +54,8 @@ void one_time_initialisation() {
   if (g_initialised) return;
   g_initialised = true;
   install_tables();
+  // WIN.INI is found as the system files are.
+  kor::win::set_profile_locator([] { return find_system_file("WIN.INI", system_file_places()); });
   read_configuration();
 }
 

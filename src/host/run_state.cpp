@@ -1,6 +1,7 @@
 #include "host/run_state.h"
 
 #include "db/work_areas.h"
+#include "expr/file_handles.h"
 #include "expr/function_dispatch.h"
 #include "expr/function_families.h"
 #include "host/config.h"
@@ -31,6 +32,7 @@ void reset_run_state(const ConfigSettings& settings) {
   g_set.value[kSetEnhancedColor] = static_cast<int16_t>(settings.get_color);
   kor::ui::reset_console();
   kor::db::close_all_tables();
+  kor::expr::close_all_file_handles();
   // The program before the memory variables: its symbols point into them.
   reset_program_state();
   reset_interpreter_state();
