@@ -15,6 +15,9 @@
 //                          ends ignored on both sides
 //   --- own-runtime        korrun is copied into the case's directory and run
 //                          from there, away from the build tree's ERR.DAT
+//   --- built-file NAME [AS]  a file the test build made (in the tests' build
+//                          directory) copied into the case's directory, under
+//                          the name AS when one is given
 //
 // A section runs to the next line starting with "---" or "===".
 #include <gtest/gtest.h>
@@ -40,6 +43,7 @@ struct Case {
   int status = 0;
   std::vector<std::pair<std::string, std::string>> expect_files;
   std::vector<std::pair<std::string, std::string>> expect_texts;
+  std::vector<std::pair<std::string, std::string>> built_files;  // name in the build, name in the case
 };
 
 std::string normalised_text(const std::string& s) {
@@ -73,7 +77,7 @@ std::string from_hex(const std::string& hex) {
 std::vector<Case> parse_cases(const fs::path& file) {
   std::vector<Case> cases;
   std::ifstream in(file, std::ios::binary);
-  std::string line, section, arg, body;
+  std::string line, section, arg, alias, body;
   Case* current = nullptr;
   auto flush = [&]() {
     if (!current || section.empty()) return;
@@ -95,6 +99,8 @@ std::vector<Case> parse_cases(const fs::path& file) {
       current->has_compile_error = true;
     } else if (section == "expect-file")
       current->expect_files.emplace_back(arg, body);
+    else if (section == "built-file")
+      current->built_files.emplace_back(arg, alias.empty() ? arg : alias);
     else if (section == "own-runtime")
       current->own_runtime = true;
     else if (section == "expect-text")
@@ -116,10 +122,12 @@ std::vector<Case> parse_cases(const fs::path& file) {
     if (line.rfind("---", 0) == 0) {
       flush();
       std::istringstream words(line.substr(3));
-      words >> section >> arg;
+      alias.clear();
+      words >> section >> arg >> alias;
       if (section != "file" && section != "expect-file" && section != "expect-hex" &&
-          section != "expect-text")
+          section != "expect-text" && section != "built-file")
         arg.clear();
+      if (section == "built-file") flush();
       continue;
     }
     if (!section.empty()) body += line + "\n";
@@ -158,6 +166,8 @@ void run_case(const Case& c, const fs::path& dir) {
     if (lower.size() > 4 && lower.substr(lower.size() - 4) == ".prg" && first_prg.empty()) first_prg = name;
   }
   ASSERT_FALSE(first_prg.empty()) << "case has no .prg file";
+  for (const auto& [built, as] : c.built_files)
+    fs::copy_file(fs::path(KOR_TESTS_BIN_DIR) / built, dir / as, fs::copy_options::overwrite_existing);
   const std::string bin = KOR_BIN_DIR;
   // Compile every program file of the case.
   for (const auto& [name, body] : c.files) {

@@ -25,6 +25,7 @@ void register_transform_function();
 void register_array_functions();
 void register_file_functions();
 void register_system_functions();
+void register_dll_functions();
 
 void register_function_families() {
   register_trap_functions();
@@ -36,6 +37,7 @@ void register_function_families() {
   register_array_functions();
   register_file_functions();
   register_system_functions();
+  register_dll_functions();
 }
 
 }  // namespace kor::expr

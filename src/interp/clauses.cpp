@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "db/work_areas.h"
+#include "expr/dll_functions.h"
 #include "expr/macro.h"
 #include "host/file_names.h"
 #include "interp/errors.h"
@@ -137,7 +138,7 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       break;
     }
     case clause::kPopFlag: cr.flag_word = pop_integer(); break;
-    case clause::kCallDll: raise_error(kNotAvailable);  // declared DLL functions come with the DLL layer
+    case clause::kCallDll: kor::expr::call_declared_library_function(); break;
     case clause::kTextB: copy_text(cr.text_b, sizeof cr.text_b, pop_as_text()); break;
     case clause::kPopLong: cr.long_value = to_long(pop_number()); break;
     case clause::kTextA: {
