@@ -93,6 +93,8 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void emit_variable(std::string_view name) override;
   void emit_reference(std::string_view name) override;
   void emit_user_call(std::string_view name) override;
+  int library_function(std::string_view name) const override;
+  void emit_library_call(int number, int arguments) override;
   bool is_array(std::string_view name) const override;
   kor::expr::DateFormat date_literal_format() const override;
   [[noreturn]] void fail(kor::expr::ExpressionFault fault, const Token& at) override;
@@ -142,6 +144,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_file_pair(int opcode);
   void st_erase();
   void st_cd();
+  void declare_external(const std::string& text);  // EXTERNAL, read before the code
   void simple(int opcode);
   void close_main();
   void close_routine();
@@ -165,6 +168,9 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   std::set<std::string> arrays_;              // names declared as arrays
   std::set<std::string> functions_;           // routines declared with FUNCTION
   bool main_closed_ = false;
+
+  // Library functions declared by EXTERNAL (upper case) and their numbers.
+  std::map<std::string, uint16_t> libraries_;
 };
 
 }  // namespace kor::compiler

@@ -43,12 +43,22 @@ void ProgramBuilder::add_procedure(const std::string& name, uint16_t entry, uint
   procedures_.push_back({pool_text(name), entry, kind});
 }
 
+uint16_t ProgramBuilder::add_dll(const std::string& function, const std::string& library, uint16_t naming,
+                                 uint16_t result_kind) {
+  dlls_.push_back({pool_text(function), pool_text(library), naming, result_kind});
+  return static_cast<uint16_t>(dlls_.size() - 1);
+}
+
 std::vector<uint8_t> ProgramBuilder::image() const {
   using namespace kor::interp;
-  // Layout: header, pool, symbols, procedures, code.
+  // Layout: header, pool, library table, symbols, procedures, code.  The
+  // library table starts at the pool's last byte (pool_end), so a program
+  // with one gets a spare byte at the end of its pool for the table to cover.
   size_t pool_offset = kHeaderSize;
   size_t pool_size = pool_.empty() ? 1 : pool_.size();
-  size_t symbol_offset = pool_offset + pool_size;
+  if (!dlls_.empty()) pool_size = pool_.size() + 1;
+  size_t dll_offset = pool_offset + pool_size - 1;
+  size_t symbol_offset = dlls_.empty() ? pool_offset + pool_size : dll_offset + dlls_.size() * kDllEntrySize;
   size_t procedure_offset = symbol_offset + symbols_.size() * kSymbolEntrySize;
   size_t code_offset = procedure_offset + procedures_.size() * kProcedureEntrySize;
   size_t code_bytes = code_.size() * 2;
@@ -65,9 +75,17 @@ std::vector<uint8_t> ProgramBuilder::image() const {
   h.code_offset.set(static_cast<uint16_t>(code_offset));
   h.procedure_offset.set(static_cast<uint32_t>(procedure_offset));
   h.procedure_count.set(static_cast<uint16_t>(procedures_.size()));
-  h.dll_count.set(0);
+  h.dll_count.set(static_cast<uint16_t>(dlls_.size()));
   std::memcpy(b.data(), &h, sizeof h);
   std::copy(pool_.begin(), pool_.end(), b.begin() + pool_offset);
+  for (size_t i = 0; i < dlls_.size(); ++i) {
+    DllFileEntry e{};
+    e.function_name.set(dlls_[i].function);
+    e.library_name.set(dlls_[i].library);
+    e.naming.set(dlls_[i].naming);
+    e.result_kind.set(dlls_[i].result_kind);
+    std::memcpy(b.data() + dll_offset + i * sizeof e, &e, sizeof e);
+  }
   for (size_t i = 0; i < symbols_.size(); ++i) {
     SymbolFileEntry e{};
     e.name.set(symbols_[i].name);

@@ -19,6 +19,10 @@ class ProgramBuilder {
   // name; an alias names the work area by its alias instead of its number.
   uint16_t symbol(const std::string& name, uint16_t area = 0xFFFF, const std::string& alias = "");
   void add_procedure(const std::string& name, uint16_t entry, uint16_t kind);
+  // A declared library function: its index in the library table (the
+  // program calls it by 0x4000 + index).
+  uint16_t add_dll(const std::string& function, const std::string& library, uint16_t naming,
+                   uint16_t result_kind);
 
   // Code, in words.
   uint16_t position() const { return static_cast<uint16_t>(code_.size()); }
@@ -43,6 +47,10 @@ class ProgramBuilder {
     uint16_t name, entry, kind;
   };
   std::vector<Procedure> procedures_;
+  struct Dll {
+    uint16_t function, library, naming, result_kind;
+  };
+  std::vector<Dll> dlls_;
   std::vector<uint16_t> code_;
 };
 

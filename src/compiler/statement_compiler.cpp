@@ -193,6 +193,11 @@ std::vector<uint8_t> Compiler::run() {
     t.set_source(l.text);
     t.set_mode(kor::expr::KeywordMode::Commands);
     const Token& first = t.next_token();
+    if (first.kind == TokenClass::Command && first.value == 109) {
+      line_ = l.number;
+      declare_external(l.text);  // library functions are known to every line
+      continue;
+    }
     if (first.kind == TokenClass::Command && first.value == 87) {
       // FUNCTION name: called by DO, its value is dropped.
       const Token& name = t.next_token();
@@ -395,6 +400,7 @@ void Compiler::statement(const Token& first) {
     case 9: simple(op::kQuit); return;
     case 82: simple(op::kCancel); return;
     case 57: simple(op::kBeep); return;
+    case 109: drop_rest(tok_); return;  // EXTERNAL: read before the code
     case 110: fail("END is not a statement here");
     default: break;
   }

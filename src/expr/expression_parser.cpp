@@ -401,6 +401,7 @@ void ExpressionParser::name(const Token& t) {
     out_.emit_variable(upper);
     return;
   }
+  if (int number = out_.library_function(upper); number >= 0) return library_call(number);
   user_call(upper);
 }
 
@@ -501,6 +502,24 @@ void ExpressionParser::user_call(const std::string& name) {
 // An argument of a routine: a variable (or array) standing alone, up to the
 // "," or ")" after it or the end of the text, goes by reference; anything
 // else is an expression, passed by value.
+// A declared library function's call; the "(" is read.
+void ExpressionParser::library_call(int number) {
+  const int saved = type_;
+  int count = 0;
+  if (!accept_close()) {
+    for (;;) {
+      type_ = expr_type::any;
+      expression();
+      ++count;
+      const Token& after = next();
+      if (is_close(after)) break;
+      if (!is_comma(after)) fault(ExpressionFault::call_close, after);
+    }
+  }
+  type_ = saved;
+  out_.emit_library_call(number, count);
+}
+
 void ExpressionParser::argument() {
   // The token after the name may switch the keyword mode ("?", "@"); the
   // name is read again in the mode it was read in.

@@ -90,6 +90,11 @@ class ExpressionEmitter {
   virtual void emit_user_call(std::string_view name) = 0;
   // Whether name( ... ) is an array element rather than a call.
   virtual bool is_array(std::string_view name) const = 0;
+  // The number of a declared library function of that name, or -1; its call
+  // passes every argument by value (only @name by reference) and ends with
+  // emit_library_call.
+  virtual int library_function(std::string_view) const { return -1; }
+  virtual void emit_library_call(int /*number*/, int /*arguments*/) {}
   // How date literals are read.
   virtual DateFormat date_literal_format() const = 0;
   // Reports a fault at a token; does not return.
@@ -146,6 +151,7 @@ class ExpressionParser {
   void area_name(const Token& t);
   void function_call(const Token& t);
   void user_call(const std::string& name);
+  void library_call(int number);
   void argument();
   void macro_operator(const Token& t);
   void emit_integer(int value);
