@@ -109,6 +109,15 @@ int main(int argc, char** argv) {
   std::printf("\nprocedures:\n");
   for (const auto& p : img.procedures)
     std::printf("  %-10s entry %u kind %u\n", p.name ? p.name : "?", p.entry, p.kind);
+  if (!r.dlls.empty()) {
+    std::printf("\nlibrary functions:\n");
+    for (size_t i = 0; i < r.dlls.size(); ++i) {
+      const auto& d = r.dlls[i];
+      std::printf("  %04zX  %s in %s  naming %u result %u\n", 0x4000 + i,
+                  d.function_name ? d.function_name : "?", d.library_name ? d.library_name : "?", d.naming,
+                  d.result_kind);
+    }
+  }
   std::printf("\ncode:\n");
   const uint16_t* code = img.code_base();
   size_t words = img.code_size / 2, pos = 0;
