@@ -14,10 +14,18 @@
 //   (or a whole array) standing alone goes by reference (item 3), as does
 //   @name; any other argument, (x) included, is an expression passed by
 //   value.
+// - An element assignment checks with clause 530 that the variable holds an
+//   array (a reference to it, then 530) before its own reference.
+// - Every call (DO, a user-defined function) carries clause 529 with the
+//   number of arguments it passes, before the routine's entry; PARAMETERS
+//   names its parameters in the order written, each taking the argument at
+//   its position.
 // - ? and ?? items: column, width and decimals as Integers (-1, 0, -1 when
 //   absent), then the item as an expression block; the flag word carries the
 //   number of items (see kSetOptionNames in compile_tables.cpp for SET).
 #pragma once
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,11 +34,20 @@ namespace kor::compiler {
 
 struct CompileError : std::runtime_error {
   int line;
-  CompileError(int l, const std::string& message) : std::runtime_error(message), line(l) {}
+  std::string file;  // the procedure file the line is in; empty for the source itself
+  CompileError(int l, const std::string& message, std::string f = {})
+      : std::runtime_error(message), line(l), file(std::move(f)) {}
 };
+
+// Reads the procedure file that SET PROCEDURE TO names (as written, with
+// ".PRG" added when it has no extension); nothing when there is none.
+using ProcedureFileReader = std::function<std::optional<std::string>(const std::string& file_name)>;
 
 // Compiles source text; throws CompileError.  program_name is the routine
 // name of the main code (the file name without directory and extension).
-std::vector<uint8_t> compile_program(const std::string& source, const std::string& program_name);
+// The procedures and functions of the files named by SET PROCEDURE TO are
+// compiled into the same program file.
+std::vector<uint8_t> compile_program(const std::string& source, const std::string& program_name,
+                                     const ProcedureFileReader& read_procedure_file = nullptr);
 
 }  // namespace kor::compiler

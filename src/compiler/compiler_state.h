@@ -30,7 +30,7 @@ namespace clause = kor::interp::clause;
 // items, constants pool constants, faults source errors of the current line.
 class Compiler final : private kor::expr::ExpressionEmitter {
  public:
-  Compiler(const std::string& source, const std::string& program_name);
+  Compiler(const std::string& source, const std::string& program_name, ProcedureFileReader reader);
   std::vector<uint8_t> run();
 
  private:
@@ -48,6 +48,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   };
 
   [[noreturn]] void fail(const std::string& message);
+  [[noreturn]] void not_this_language(const std::string& construct);
   // Records.
   void begin_record();
   void end_record();
@@ -92,9 +93,10 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void emit_text(std::string_view text) override;
   void emit_variable(std::string_view name) override;
   void emit_reference(std::string_view name) override;
-  void emit_user_call(std::string_view name) override;
+  void emit_user_call(std::string_view name, int arguments) override;
   int library_function(std::string_view name) const override;
   void emit_library_call(int number, int arguments) override;
+  bool emit_built_name(const Token& t) override;
   bool is_array(std::string_view name) const override;
   kor::expr::DateFormat date_literal_format() const override;
   [[noreturn]] void fail(kor::expr::ExpressionFault fault, const Token& at) override;
@@ -107,7 +109,12 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void compile_line(const SourceLine& line);
   void statement(const Token& first);
   void macro_name_reference();
+  bool name_continues_with_macro(const Token& t) const;
+  size_t built_name_end(size_t p) const;
+  void built_name_reference(const Token& t);
   void assignment(const Token& name);
+  void emit_element_check(const std::string& name);
+  bool call_is_assigned(const Token& name) const;
   char consumed_bracket(const Token& t) const;
   void st_output(bool new_line);
   void st_at();
@@ -166,11 +173,21 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   std::map<std::string, std::vector<uint16_t>> entry_fixups_;
   std::map<std::string, uint16_t> routines_;  // defined routines and their entries
   std::set<std::string> arrays_;              // names declared as arrays
-  std::set<std::string> functions_;           // routines declared with FUNCTION
   bool main_closed_ = false;
 
   // Library functions declared by EXTERNAL (upper case) and their numbers.
   std::map<std::string, uint16_t> libraries_;
+  // SET PROCEDURE TO: the files whose routines are compiled after the
+  // source, with their lines.
+  struct ProcedureFile {
+    std::string name;
+    std::vector<SourceLine> lines;
+  };
+  ProcedureFileReader read_procedure_file_;
+  std::vector<ProcedureFile> procedure_files_;
+  std::string file_;  // the procedure file being compiled, empty for the source
+  void add_procedure_file(const std::string& name);
+  void scan_declarations(const std::vector<SourceLine>& lines);
 };
 
 }  // namespace kor::compiler

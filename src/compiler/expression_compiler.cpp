@@ -30,6 +30,7 @@ void Compiler::fail(ExpressionFault fault, const Token& at) {
     case ExpressionFault::missing: fail("Expression missing");
     case ExpressionFault::unexpected:
       if (is_end(at)) fail("Expression missing");
+      if (at.kind == TokenClass::Command && at.text == "!") not_this_language("The operator !");  // .NOT. is
       fail("Unexpected " + shown(at));
     case ExpressionFault::close_paren: fail(") expected");
     case ExpressionFault::close_bracket: fail("] expected");
@@ -77,9 +78,23 @@ void Compiler::emit_reference(std::string_view name) {
   emit(symbol_of(std::string(name)));
 }
 
-void Compiler::emit_user_call(std::string_view name) {
+void Compiler::emit_user_call(std::string_view name, int arguments) {
+  emit(clause::kArgumentCount);
+  emit(static_cast<uint16_t>(arguments));
   emit_entry(std::string(name));
   emit(clause::kUserFunction);
+}
+
+// N&CENTENA: the value of the variable whose name is built when the code
+// runs.
+bool Compiler::emit_built_name(const Token& t) {
+  if (!name_continues_with_macro(t)) return false;
+  std::string_view s = tok_.source();
+  size_t e = built_name_end(t.start);
+  compile_macro_text(std::string(s.substr(t.start, e - t.start)));
+  emit(clause::kMacro);
+  tok_.set_source(s.substr(e));
+  return true;
 }
 
 bool Compiler::is_array(std::string_view name) const {
@@ -114,7 +129,10 @@ uint16_t Compiler::symbol_of(const std::string& name) {
 }
 
 void Compiler::emit_entry(const std::string& name) {
-  auto it = routines_.find(name);
+  // Routine names count to their tenth character, as their definitions do;
+  // a name with a directory or an extension names a program file.
+  const std::string key = name.find_first_of(".\\:/") == std::string::npos ? name.substr(0, 10) : name;
+  auto it = routines_.find(key);
   if (it != routines_.end()) {
     emit_integer(it->second);
     return;
@@ -126,7 +144,7 @@ void Compiler::emit_entry(const std::string& name) {
   emit(clause::kKindWord);
   emit(0);
   emit(clause::kDoTarget);
-  entry_fixups_[name].push_back(static_cast<uint16_t>(b_.position() - 5));
+  entry_fixups_[key].push_back(static_cast<uint16_t>(b_.position() - 5));
 }
 
 }  // namespace kor::compiler

@@ -3,10 +3,30 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "compiler/compiler.h"
+
+namespace {
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// A file of the directory by its name in any case.
+std::optional<std::filesystem::path> find_ignoring_case(const std::filesystem::path& dir,
+                                                        const std::string& name) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec))
+    if (e.is_regular_file(ec) && same_ignoring_case(e.path().filename().string(), name)) return e.path();
+  return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string input, output;
@@ -53,7 +73,24 @@ int main(int argc, char** argv) {
   text << in.rdbuf();
   if (output.empty()) output = (in_path.parent_path() / (stem + ".kvp")).string();
   try {
-    std::vector<uint8_t> image = kor::compiler::compile_program(text.str(), shown);
+    // Procedure files are looked for beside the source, in any case; a name
+    // with a directory is taken from that directory.
+    const std::filesystem::path source_dir = in_path.parent_path();
+    auto read_procedure_file = [&](const std::string& name) -> std::optional<std::string> {
+      std::string n = name;
+      for (char& c : n)
+        if (c == '\\') c = '/';
+      std::filesystem::path rel(n);
+      if (rel.is_absolute() || n.find(':') != std::string::npos) return std::nullopt;
+      auto found = find_ignoring_case(source_dir / rel.parent_path(), rel.filename().string());
+      if (!found) return std::nullopt;
+      std::ifstream f(*found, std::ios::binary);
+      if (!f) return std::nullopt;
+      std::stringstream t;
+      t << f.rdbuf();
+      return t.str();
+    };
+    std::vector<uint8_t> image = kor::compiler::compile_program(text.str(), shown, read_procedure_file);
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     if (!out) {
@@ -61,7 +98,12 @@ int main(int argc, char** argv) {
       return 1;
     }
   } catch (const kor::compiler::CompileError& e) {
-    std::cerr << shown << ".PRG(" << e.line << "): " << e.what() << "\n";
+    std::string file = shown + ".PRG";
+    if (!e.file.empty()) {
+      file = e.file;
+      for (char& c : file) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    std::cerr << file << "(" << e.line << "): " << e.what() << "\n";
     return 1;
   } catch (const std::exception& e) {
     std::cerr << shown << ".PRG(0): " << e.what() << "\n";

@@ -50,6 +50,29 @@ bool is_comment_line(const std::string& t) {
   return t.size() >= 2 && t[0] == '&' && t[1] == '&';
 }
 
+// The first word of a line, upper case, and whether only blanks or a
+// comment follow it.
+std::string first_word(const std::string& t, bool* alone) {
+  size_t i = 0;
+  std::string w;
+  while (i < t.size() && std::isalpha(static_cast<unsigned char>(t[i])))
+    w += static_cast<char>(std::toupper(static_cast<unsigned char>(t[i++])));
+  while (i < t.size() && t[i] == ' ') ++i;
+  *alone = i == t.size() || t.compare(i, 2, "&&") == 0;
+  return w;
+}
+
+bool opens_text_block(const std::string& t) {
+  bool alone = false;
+  return first_word(t, &alone) == "TEXT" && alone;
+}
+
+bool closes_text_block(const std::string& t) {
+  bool alone = false;
+  std::string w = first_word(t, &alone);
+  return w.size() >= 4 && w.size() <= 7 && std::string("ENDTEXT").compare(0, w.size(), w) == 0;
+}
+
 }  // namespace
 
 std::vector<SourceLine> read_source_lines(const std::string& source) {
@@ -72,8 +95,21 @@ std::vector<SourceLine> read_source_lines(const std::string& source) {
   std::vector<SourceLine> lines;
   SourceLine pending;
   bool continuing = false;
+  bool in_text = false;
   for (size_t n = 0; n < physical.size(); ++n) {
     std::string t = trim(physical[n]);
+    if (in_text) {
+      if (!closes_text_block(t)) {
+        lines.push_back(SourceLine{static_cast<int>(n + 1), physical[n], true});
+        continue;
+      }
+      in_text = false;
+    }
+    if (!continuing && opens_text_block(t)) {
+      lines.push_back(SourceLine{static_cast<int>(n + 1), "TEXT", false});
+      in_text = true;
+      continue;
+    }
     if (!continuing && is_comment_line(t)) continue;
     t = trim(strip_comment(t));
     if (!continuing) {

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 
 #include "compiler/compiler_state.h"
 #include "expr/date_math.h"
@@ -11,13 +12,16 @@ namespace kor::compiler {
 namespace arith = kor::expr::arithmetic;
 namespace rel = kor::expr::relational;
 
-Compiler::Compiler(const std::string& source, const std::string& program_name)
-    : source_(source), program_name_(program_name), routine_(program_name) {
+Compiler::Compiler(const std::string& source, const std::string& program_name, ProcedureFileReader reader)
+    : source_(source),
+      program_name_(program_name),
+      routine_(program_name),
+      read_procedure_file_(std::move(reader)) {
   tok_.set_user_functions_allowed(true);
 }
 
 void Compiler::fail(const std::string& message) {
-  throw CompileError(line_, message);
+  throw CompileError(line_, message, file_);
 }
 
 // --- records -------------------------------------------------------------
@@ -34,6 +38,8 @@ void Compiler::begin_record() {
 
 void Compiler::end_record() {
   emit(kEndItem);
+  // Word offsets into the code are 16 bits, and its size in bytes too.
+  if (b_.code().size() * 2 > 0xFFFF) fail("program code is larger than 65535 bytes");
   b_.patch(record_start_, static_cast<uint16_t>(b_.position() - record_start_));
 }
 
@@ -101,14 +107,19 @@ bool Compiler::at_end() {
   return k == TokenClass::EndOfText || k == TokenClass::EndOfFile;
 }
 
+// A word of the source against a keyword: the whole keyword, or its first
+// four or more letters.
+static bool word_matches(const std::string& w, const char* keyword) {
+  size_t n = std::strlen(keyword);
+  if (w.size() == n) return w == keyword;
+  return w.size() >= 4 && w.size() < n && std::strncmp(keyword, w.c_str(), w.size()) == 0;
+}
+
 bool Compiler::is_word(const Token& t, const char* keyword) const {
   if (t.kind != TokenClass::Name && t.kind != TokenClass::Clause && t.kind != TokenClass::Command &&
       t.kind != TokenClass::Function && t.kind != TokenClass::LogicalOperator)
     return false;
-  const std::string& w = t.text;
-  size_t n = std::strlen(keyword);
-  if (w.size() == n) return w == keyword;
-  return w.size() >= 4 && w.size() < n && std::strncmp(keyword, w.c_str(), w.size()) == 0;
+  return word_matches(t.text, keyword);
 }
 
 bool Compiler::accept_word(const char* keyword) {
@@ -185,10 +196,44 @@ static void drop_rest(kor::expr::Tokenizer& t) {
 
 // --- the program -----------------------------------------------------------
 
-std::vector<uint8_t> Compiler::run() {
-  std::vector<SourceLine> lines = read_source_lines(source_);
-  // Names declared as arrays anywhere in the file: name(i) is then an element.
+// The file name of "SET PROCEDURE TO name" (empty when the line is none).
+static std::string procedure_file_of(const std::string& line) {
+  kor::expr::Tokenizer t;
+  t.set_source(line);
+  t.set_mode(kor::expr::KeywordMode::Commands);
+  const Token& set = t.next_token();
+  if (set.kind != TokenClass::Command || set.value != 50) return {};
+  t.set_mode(kor::expr::KeywordMode::Functions);
+  auto word = [&](const char* keyword) {
+    const Token& w = t.next_token();
+    return w.kind != TokenClass::EndOfText && word_matches(w.text, keyword);
+  };
+  if (!word("PROCEDURE") || !word("TO")) return {};
+  std::string name(t.source().substr(t.peek_position()));
+  while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
+    name = name.substr(1, name.size() - 2);
+  return name;
+}
+
+void Compiler::add_procedure_file(const std::string& written) {
+  std::string name = written;
+  size_t base = name.find_last_of("\\/:");
+  base = base == std::string::npos ? 0 : base + 1;
+  if (name.find('.', base) == std::string::npos) name += ".PRG";
+  for (const ProcedureFile& f : procedure_files_)
+    if (f.name == name) return;
+  std::optional<std::string> text = read_procedure_file_ ? read_procedure_file_(name) : std::nullopt;
+  if (!text) fail("Procedure file " + name + " not found");
+  procedure_files_.push_back({name, read_source_lines(*text)});
+}
+
+// Names declared as arrays anywhere in the lines (name(i) is then an
+// element), and the library functions that EXTERNAL declares.
+void Compiler::scan_declarations(const std::vector<SourceLine>& lines) {
   for (const SourceLine& l : lines) {
+    if (l.text_block) continue;
     kor::expr::Tokenizer t;
     t.set_source(l.text);
     t.set_mode(kor::expr::KeywordMode::Commands);
@@ -196,12 +241,6 @@ std::vector<uint8_t> Compiler::run() {
     if (first.kind == TokenClass::Command && first.value == 109) {
       line_ = l.number;
       declare_external(l.text);  // library functions are known to every line
-      continue;
-    }
-    if (first.kind == TokenClass::Command && first.value == 87) {
-      // FUNCTION name: called by DO, its value is dropped.
-      const Token& name = t.next_token();
-      if (name.kind != TokenClass::EndOfText) functions_.insert(name.text.substr(0, 10));
       continue;
     }
     bool declare = first.kind == TokenClass::Command && first.value == 85;
@@ -224,6 +263,21 @@ std::vector<uint8_t> Compiler::run() {
       ++i;
     }
   }
+}
+
+std::vector<uint8_t> Compiler::run() {
+  std::vector<SourceLine> lines = read_source_lines(source_);
+  // SET PROCEDURE TO: the files are read before anything is compiled, so
+  // that their routines and arrays are known to the calls.
+  for (const SourceLine& l : lines) {
+    if (l.text_block) continue;
+    std::string name = procedure_file_of(l.text);
+    if (name.empty()) continue;
+    line_ = l.number;
+    add_procedure_file(name);
+  }
+  scan_declarations(lines);
+  for (const ProcedureFile& f : procedure_files_) scan_declarations(f.lines);
   for (const SourceLine& l : lines) compile_line(l);
   if (!blocks_.empty()) {
     line_ = blocks_.back().line;
@@ -231,6 +285,28 @@ std::vector<uint8_t> Compiler::run() {
   }
   if (in_routine_) close_routine();
   if (!main_closed_) close_main();
+  // The routines of the procedure files; lines before the first routine
+  // of a file are not part of it.
+  for (const ProcedureFile& f : procedure_files_) {
+    file_ = f.name;
+    for (const SourceLine& l : f.lines) {
+      if (!in_routine_) {
+        if (l.text_block) continue;
+        kor::expr::Tokenizer t;
+        t.set_source(l.text);
+        t.set_mode(kor::expr::KeywordMode::Commands);
+        const Token& first = t.next_token();
+        if (!(first.kind == TokenClass::Command && (first.value == 92 || first.value == 87))) continue;
+      }
+      compile_line(l);
+    }
+    if (!blocks_.empty()) {
+      line_ = blocks_.back().line;
+      fail("Structure not closed (missing ENDIF, ENDDO, ENDCASE or NEXT)");
+    }
+    if (in_routine_) close_routine();
+  }
+  file_.clear();
   // Routines called before their definition, or not defined here.
   for (auto& [name, places] : entry_fixups_) {
     auto it = routines_.find(name);
@@ -274,6 +350,26 @@ void Compiler::close_routine() {
 
 void Compiler::compile_line(const SourceLine& line) {
   line_ = line.number;
+  if (line.text_block) {
+    // A line of a TEXT block: written as a ? line.
+    begin_record();
+    emit(op::kNewLine);
+    emit_integer(-1);
+    emit_integer(0);
+    emit_integer(-1);
+    emit(item::kBlock);
+    uint16_t start = b_.position();
+    emit(10);
+    emit(0);
+    emit_string(line.text);
+    emit(kEndItem);
+    b_.patch(start + 1, static_cast<uint16_t>(b_.position() - start - 1));
+    emit(item::kFlagWord);
+    emit(1);
+    emit(op::kOutputList);
+    end_record();
+    return;
+  }
   text_ = line.text;
   tok_.set_source(text_);
   tok_.set_mode(kor::expr::KeywordMode::Commands);
@@ -282,11 +378,21 @@ void Compiler::compile_line(const SourceLine& line) {
   // The rest of the line is read with the function keywords: clause words
   // such as TO and WITH then come as names and are compared by their text.
   tok_.set_mode(kor::expr::KeywordMode::Functions);
-  statement(first);
+  try {
+    statement(first);
+  } catch (const std::length_error& e) {
+    fail(e.what());  // the constant pool ran full on this line
+  }
   if (!at_end()) {
     const Token& t = peek();
+    if (t.kind == TokenClass::Command && t.text == "!") not_this_language("The operator !");
     fail("Unexpected text: " + (t.text.empty() ? std::string(1, static_cast<char>(t.value)) : t.text));
   }
+}
+
+// A construct of other languages of this family: the source error says so.
+void Compiler::not_this_language(const std::string& construct) {
+  fail(construct + " is not part of this language");
 }
 
 Compiler::Block& Compiler::innermost(Block::Kind kind, const char* statement) {
@@ -313,7 +419,56 @@ void Compiler::macro_name_reference() {
   tok_.set_source(src.substr(e));
 }
 
+// Whether the name token is directly followed by "&": the name is built from
+// it and the macro when the statement runs (N&CENTENA).
+bool Compiler::name_continues_with_macro(const Token& t) const {
+  if (t.kind != TokenClass::Name || t.subscript_consumed) return false;
+  std::string_view s = tok_.source();
+  size_t p = t.start + t.text.size();
+  return p + 1 < s.size() && s[p] == '&' &&
+         (std::isalpha(static_cast<unsigned char>(s[p + 1])) || s[p + 1] == '_');
+}
+
+// The end of a name built with macros from p on: name characters, "&name"
+// and the "." that ends a macro name.
+size_t Compiler::built_name_end(size_t p) const {
+  std::string_view s = tok_.source();
+  auto name_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  while (p < s.size()) {
+    if (name_char(s[p])) {
+      ++p;
+    } else if (s[p] == '&' && p + 1 < s.size() &&
+               (std::isalpha(static_cast<unsigned char>(s[p + 1])) || s[p + 1] == '_')) {
+      ++p;
+      while (p < s.size() && name_char(s[p])) ++p;
+      if (p < s.size() && s[p] == '.') ++p;
+    } else {
+      break;
+    }
+  }
+  return p;
+}
+
+// A reference to the variable named by a built name starting with the token.
+void Compiler::built_name_reference(const Token& t) {
+  std::string_view s = tok_.source();
+  size_t e = built_name_end(t.start);
+  compile_macro_text(std::string(s.substr(t.start, e - t.start)));
+  emit(clause::kNameOfText);
+  tok_.set_source(s.substr(e));
+}
+
 void Compiler::statement(const Token& first) {
+  if (name_continues_with_macro(first)) {
+    // v&c = expression
+    begin_record();
+    built_name_reference(first);
+    expect_char('=', "=");
+    compile_expression();
+    emit(op::kAssign);
+    end_record();
+    return;
+  }
   if (first.kind == TokenClass::Macro) {
     // &name = expression
     begin_record();
@@ -321,6 +476,30 @@ void Compiler::statement(const Token& first) {
     expect_char('=', "=");
     compile_expression();
     emit(op::kAssign);
+    end_record();
+    return;
+  }
+  if (first.kind == TokenClass::Name && first.text == "CD" &&
+      !(first.subscript_consumed ? arrays_.count("CD") > 0
+                                 : peek().kind == TokenClass::Relational && peek().value == rel::equal)) {
+    // CD as CHDIR; "CD (d)" took its "(" as a subscript: the operand starts there.
+    if (first.subscript_consumed) {
+      std::string_view s = tok_.source();
+      size_t p = first.start + first.text.size();
+      while (p < s.size() && s[p] == ' ') ++p;
+      tok_.set_source(s.substr(p));
+    }
+    st_cd();
+    return;
+  }
+  if (first.kind == TokenClass::Name && first.subscript_consumed && consumed_bracket(first) == '(' &&
+      !arrays_.count(first.text) && !call_is_assigned(first)) {
+    // A function called for its effect (INKEY(0), a user-defined function):
+    // the call, then its value is dropped.
+    tok_.set_source(tok_.source().substr(first.start));
+    begin_record();
+    compile_expression();
+    emit(op::kEvaluate);
     end_record();
     return;
   }
@@ -336,12 +515,21 @@ void Compiler::statement(const Token& first) {
       return;
     }
   }
+  if (first.kind == TokenClass::Command && arrays_.count(first.text)) {
+    // A statement word that names an array, directly followed by "(": an
+    // element assignment (TOTAL(1) = 5).
+    std::string_view s = tok_.source();
+    size_t p = first.start + first.text.size();
+    if (p < s.size() && s[p] == '(') {
+      assignment(first);
+      return;
+    }
+  }
+  if (first.kind == TokenClass::Name && (first.text == "LOCAL" || first.text == "STATIC") &&
+      peek().kind == TokenClass::Name)
+    not_this_language(first.text);
   if (first.kind == TokenClass::Name && is_word(first, "DIMENSION")) {
     st_declare();
-    return;
-  }
-  if (first.kind == TokenClass::Name && first.text == "CD") {  // CD as CHDIR
-    st_cd();
     return;
   }
   if (first.kind == TokenClass::Name) {
@@ -401,7 +589,12 @@ void Compiler::statement(const Token& first) {
     case 82: simple(op::kCancel); return;
     case 57: simple(op::kBeep); return;
     case 109: drop_rest(tok_); return;  // EXTERNAL: read before the code
+    case 70:                            // TEXT: its lines follow as ? lines
+    case 86: drop_rest(tok_); return;   // ENDTEXT
     case 110: fail("END is not a statement here");
+    case 89:  // MENU
+      if (accept_word("TO")) not_this_language("MENU TO");
+      break;
     default: break;
   }
   fail("Statement not supported by this compiler: " + w);
@@ -414,14 +607,53 @@ char Compiler::consumed_bracket(const Token& t) const {
   return parser_.consumed_bracket(t);
 }
 
+// The reference to an element: the variable must hold an array when the
+// statement runs (clause 530), else its value would be replaced.
+void Compiler::emit_element_check(const std::string& name) {
+  emit(item::kRef);
+  emit(symbol_of(name));
+  emit(clause::kArrayCheck);
+}
+
+// Whether "name(...)" at the start of a statement is followed by "=": then
+// it is an element of an array declared elsewhere, being assigned.
+bool Compiler::call_is_assigned(const Token& name) const {
+  std::string_view s = tok_.source();
+  size_t p = name.start + name.text.size();
+  while (p < s.size() && s[p] == ' ') ++p;
+  int depth = 0;
+  char quote = 0;
+  for (; p < s.size(); ++p) {
+    char c = s[p];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      ++p;
+      break;
+    }
+  }
+  while (p < s.size() && s[p] == ' ') ++p;
+  return p < s.size() && s[p] == '=';
+}
+
 void Compiler::assignment(const Token& name) {
   begin_record();
   std::string n = name.text;
+  bool element = false;
   if (name.subscript_consumed) {
     compile_subscripts(consumed_bracket(name) == '(' ? ')' : ']');
+    element = true;
   } else if (arrays_.count(n) && accept_char('(')) {
     compile_subscripts(')');
+    element = true;
   }
+  if (element) emit_element_check(n);
   emit(item::kRef);
   emit(symbol_of(n));
   expect_char('=', "=");
@@ -447,8 +679,16 @@ void Compiler::st_store() {
     }
     if (t.kind != TokenClass::Name && t.kind != TokenClass::Command && t.kind != TokenClass::Function)
       fail("Variable name expected");
+    if (name_continues_with_macro(t)) {
+      built_name_reference(t);
+      ++targets;
+      continue;
+    }
     std::string n = t.text;
-    if (t.subscript_consumed) compile_subscripts(consumed_bracket(t) == '(' ? ')' : ']');
+    if (t.subscript_consumed) {
+      compile_subscripts(consumed_bracket(t) == '(' ? ')' : ']');
+      emit_element_check(n);
+    }
     emit(item::kRef);
     emit(symbol_of(n));
     ++targets;
@@ -515,6 +755,8 @@ void Compiler::st_at() {
     } else {
       emit(op::kClearToEnd);
     }
+  } else if (accept_word("PROMPT")) {
+    not_this_language("@ ... PROMPT");
   } else {
     fail("SAY or CLEAR expected");
   }
@@ -612,12 +854,16 @@ void Compiler::st_do() {
     compile_expression();
     name_code = cut_code(args_start);
   }
+  int arguments = 0;
   if (accept_word("WITH")) {
     // A lone variable (or array) by reference, anything else by value.
     do {
+      ++arguments;
       parser_.parse_argument();
     } while (accept_char(','));
   }
+  emit(clause::kArgumentCount);
+  emit(static_cast<uint16_t>(arguments));
   if (by_expression) {
     paste_code(name_code, args_start);
     emit(clause::kKindWord);
@@ -628,12 +874,6 @@ void Compiler::st_do() {
   }
   emit(op::kDoProcedure);
   end_record();
-  if (!by_expression && functions_.count(name.substr(0, 10))) {
-    // The value a function returns to a DO is dropped.
-    begin_record();
-    emit(op::kEvaluate);
-    end_record();
-  }
 }
 
 void Compiler::st_do_while() {
@@ -718,8 +958,8 @@ void Compiler::st_for() {
         quote = c;
         continue;
       }
-      if (c == '(') ++depth;
-      if (c == ')') --depth;
+      if (c == '(' || c == '[') ++depth;  // [ ] is a text or a subscript
+      if (c == ')' || c == ']') --depth;
       if (depth == 0 && up.compare(i, 4, "STEP") == 0 && (i == 0 || up[i - 1] == ' ') &&
           (i + 4 == up.size() || up[i + 4] == ' ')) {
         limit = rest.substr(0, i);
@@ -879,9 +1119,10 @@ void Compiler::st_parameters() {
     names.push_back(t.text);
   } while (accept_char(','));
   begin_record();
-  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+  // In the order written: each takes the argument at its position.
+  for (const std::string& name : names) {
     emit(item::kRef);
-    emit(symbol_of(*it));
+    emit(symbol_of(name));
     emit(op::kParameters);
   }
   end_record();
@@ -901,10 +1142,6 @@ void Compiler::st_declare() {
       closing = ')';
     }
     uint16_t sym = symbol_of(name);
-    emit(item::kRef);
-    emit(sym);
-    emit(clause::kCreateVars);
-    emit(1);
     compile_expression();
     bool two = false;
     if (accept_char(',')) {
@@ -931,7 +1168,11 @@ void Compiler::st_release() {
       mode = 2;
     else if (accept_word("EXCEPT"))
       mode = 3;
-    if (mode != 1) emit_string(rest_of_line());
+    if (mode != 1) {
+      std::string pattern = rest_of_line();
+      if (pattern.empty()) fail(std::string("Pattern expected after ") + (mode == 2 ? "LIKE" : "EXCEPT"));
+      emit_string(pattern);
+    }
     emit(item::kFlagWord);
     emit(static_cast<uint16_t>(mode));
     emit(op::kReleaseAll);
@@ -962,6 +1203,7 @@ void Compiler::st_step(int opcode) {
 }
 
 void Compiler::st_save() {
+  if (accept_word("SCREEN")) not_this_language("SAVE SCREEN");
   begin_record();
   expect_word("TO");
   push_name_operand();
@@ -974,7 +1216,9 @@ void Compiler::st_save() {
       mode = 3;
     else
       fail("LIKE or EXCEPT expected");
-    emit_string(rest_of_line());
+    std::string pattern = rest_of_line();
+    if (pattern.empty()) fail(std::string("Pattern expected after ") + (mode == 2 ? "LIKE" : "EXCEPT"));
+    emit_string(pattern);
   }
   emit(item::kFlagWord);
   emit(static_cast<uint16_t>(mode));
@@ -983,6 +1227,7 @@ void Compiler::st_save() {
 }
 
 void Compiler::st_restore() {
+  if (accept_word("SCREEN")) not_this_language("RESTORE SCREEN");
   begin_record();
   expect_word("FROM");
   push_name_operand();
@@ -1062,6 +1307,12 @@ void Compiler::st_on() {
 void Compiler::st_set() {
   const Token& t = next();
   std::string word = t.text;
+  if (is_word(t, "PROCEDURE")) {
+    // The file's routines were compiled into the program: nothing runs.
+    expect_word("TO");
+    tok_.set_source("");
+    return;
+  }
   if (is_word(t, "DEFAULT")) {
     begin_record();
     expect_word("TO");
@@ -1094,9 +1345,13 @@ void Compiler::st_set() {
   if (option == kor::interp::kSetDateStyle && !at_end() && !is_word(peek(), "TO")) {
     // SET DATE AMERICAN, BRITISH, ...: the style by its name.
     const Token& style = next();
-    std::optional<int> n = kor::expr::date_style_named(style.text);
-    if (!n && style.text == "JAPAN") n = 2;
-    if (!n && style.text == "USA") n = 9;
+    std::optional<int> n;
+    for (const char* name : {"AMERICAN", "ANSI", "BRITISH", "FRENCH", "GERMAN", "ITALIAN", "JAPAN", "USA"}) {
+      if (!word_matches(style.text, name)) continue;
+      n = kor::expr::date_style_named(name);
+      if (!n) n = std::strcmp(name, "JAPAN") == 0 ? 2 : 9;
+      break;
+    }
     if (!n) fail("Unknown date style " + style.text);
     begin_record();
     emit_integer(option);
@@ -1171,8 +1426,9 @@ void Compiler::st_cd() {
   end_record();
 }
 
-std::vector<uint8_t> compile_program(const std::string& source, const std::string& program_name) {
-  Compiler c(source, program_name);
+std::vector<uint8_t> compile_program(const std::string& source, const std::string& program_name,
+                                     const ProcedureFileReader& read_procedure_file) {
+  Compiler c(source, program_name, read_procedure_file);
   return c.run();
 }
 

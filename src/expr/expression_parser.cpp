@@ -385,6 +385,7 @@ void ExpressionParser::date_literal(const Token& t) {
 // subscripts pushed before the name (row first, then column); "name(...)" of
 // anything else calls a user-defined function.
 void ExpressionParser::name(const Token& t) {
+  if (out_.emit_built_name(t)) return;
   const std::string upper = t.text;
   if (t.subscript_consumed) {
     subscripts(consumed_bracket(t) == '(' ? ')' : ']');
@@ -486,17 +487,19 @@ void ExpressionParser::function_call(const Token& t) {
 // A user-defined function call; the "(" is read.
 void ExpressionParser::user_call(const std::string& name) {
   const int saved = type_;
+  int arguments = 0;
   if (!accept_close()) {
     for (;;) {
       type_ = expr_type::any;
       argument();
+      ++arguments;
       const Token& after = next();
       if (is_close(after)) break;
       if (!is_comma(after)) fault(ExpressionFault::call_close, after);
     }
   }
   type_ = saved;
-  out_.emit_user_call(name);
+  out_.emit_user_call(name, arguments);
 }
 
 // An argument of a routine: a variable (or array) standing alone, up to the

@@ -86,8 +86,11 @@ class ExpressionEmitter {
   // variable as an argument of a user-defined function); names upper case.
   virtual void emit_variable(std::string_view name) = 0;
   virtual void emit_reference(std::string_view name) = 0;
-  // A user-defined function call, its arguments emitted.
-  virtual void emit_user_call(std::string_view name) = 0;
+  // A user-defined function call, its arguments (that many) emitted.
+  virtual void emit_user_call(std::string_view name, int arguments) = 0;
+  // A name that the emitter writes itself (a name built with a macro, such
+  // as N&CENTENA, in the program compiler); false leaves it to the parser.
+  virtual bool emit_built_name(const Token&) { return false; }
   // Whether name( ... ) is an array element rather than a call.
   virtual bool is_array(std::string_view name) const = 0;
   // The number of a declared library function of that name, or -1; its call

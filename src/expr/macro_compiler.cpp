@@ -95,7 +95,7 @@ class MacroEmitter final : public ExpressionEmitter {
   void emit_reference(std::string_view name) override { emit_variable(name); }
   // The tokenizer leaves no user-defined function call to a macro: a name
   // followed by "(" is a malformed token.
-  void emit_user_call(std::string_view) override { raise_error(kMalformedExpression); }
+  void emit_user_call(std::string_view, int) override { raise_error(kMalformedExpression); }
   bool is_array(std::string_view) const override { return false; }
   DateFormat date_literal_format() const override {
     return DateFormat{kor::interp::set_value(kor::interp::kSetDateStyle),

@@ -274,10 +274,25 @@ void Tokenizer::scan_name() {
 
   const std::size_t after = skip_blanks(p);
   const unsigned char follower = at(after);
+  const KeywordMode looked_up_in = mode_;
   if (lookup_keyword(text)) {
     if (token_.kind == TokenClass::Function && follower != '(') {
+      // A function word without "(" is a name, and one followed by "[" an
+      // element of an array of that name (DATE[1]).
       token_.kind = TokenClass::Name;
       token_.value = 7;
+      if (follower == '[') {
+        token_.subscript_consumed = true;
+        position_ = after + 1;
+      }
+    } else if (token_.kind == TokenClass::Command && looked_up_in == KeywordMode::Commands && at(p) == '[') {
+      // A statement word directly followed by "[" where a statement starts
+      // is an array element (TOTAL[1] = 5), not the statement.
+      token_.kind = TokenClass::Name;
+      token_.value = 7;
+      token_.subscript_consumed = true;
+      position_ = p + 1;
+      mode_ = looked_up_in;
     }
     return;
   }

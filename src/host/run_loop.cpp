@@ -39,6 +39,7 @@ std::optional<std::string> g_final_screen;
 bool g_top_level = false;
 bool g_initialised = false;
 std::string g_program_name;  // as chosen, before completion
+bool g_program_not_loaded = false;
 
 void read_configuration() {
   auto path = open_system_file("config.dat");
@@ -82,6 +83,8 @@ void run_program_loop(bool name_known) {
     kor::interp::g_clauses.second_area = kor::interp::g_clauses.target_area;
     kor::interp::g_clauses.third_area = 12;
     kor::interp::enter_interpreter();
+  } else {
+    g_program_not_loaded = true;
   }
   capture_final_screen();
   kor::ui::clear_output_window();
@@ -163,6 +166,12 @@ int host_main(const HostOptions& options) {
     capture_final_screen();
     code = 255;
   }
+  // The program named on the command line that could not be loaded, and a
+  // screen file that cannot be written, are failures of the run.
+  if (g_program_not_loaded) {
+    std::cerr << "korrun: cannot load the program file " << g_program_name << "\n";
+    if (code == 0) code = kExitNotRun;
+  }
   if (!options.screen_file.empty()) {
     const std::string text = g_final_screen.value_or(kor::ui::screen_text(kor::ui::console()));
     if (options.screen_file == "-") {
@@ -173,7 +182,10 @@ int host_main(const HostOptions& options) {
       if (!error && out.write(text.data(), text.size()) != static_cast<int64_t>(text.size()))
         error = out.error() ? out.error() : kor::win::kDosWriteFault;
       if (!error) error = out.close();
-      if (error) std::cerr << "korrun: --screen: cannot write " << options.screen_file << "\n";
+      if (error) {
+        std::cerr << "korrun: --screen: cannot write " << options.screen_file << "\n";
+        if (code == 0) code = kExitNotRun;
+      }
     }
   }
   return code;

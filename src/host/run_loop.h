@@ -12,6 +12,10 @@ struct HostOptions {
   bool headless = true;
 };
 
+// Exit status of a run whose program file could not be loaded, or whose
+// screen file could not be written.
+inline constexpr int kExitNotRun = 1;
+
 // The whole run: program choice, configuration, initialisation, the program,
 // the exit.  Returns the process exit code.
 int host_main(const HostOptions& options);

@@ -1,6 +1,7 @@
 #include "interp/clauses.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 #include "db/work_areas.h"
@@ -18,6 +19,7 @@ namespace kor::interp {
 namespace {
 
 int32_t to_long(double d) {
+  if (std::isnan(d)) raise_error(44);  // no number at all: only a damaged program pushes one
   if (d >= 2147483647.0) return 2147483647;
   if (d <= -2147483648.0) return INT32_MIN;
   return static_cast<int32_t>(d);
@@ -161,6 +163,21 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       break;
     }
     case clause::kLineNumber: g_interp.line_number = operand(); break;
+    case clause::kArgumentCount: g_call_argument_count = operand(); break;
+    case clause::kArrayCheck: {
+      // Before an element assignment: the variable referenced must hold an
+      // Array (a by-reference parameter is followed to its variable).
+      Value v = pop_raw();
+      ProgramImage* p = g_program.get();
+      uint16_t index = static_cast<uint16_t>(v.i);
+      if (v.kind != kSymbolRef || !p || index >= p->symbols.size() - 1) raise_error(kCorruptCode);
+      SymbolEntry& row = p->symbols[index];
+      VariableRecord* rec = resolve_symbol(row, index);
+      if (!rec) raise_variable_error(&row, nullptr, 1, kNoSuchVariable);
+      for (int guard = 0; rec->kind == kPointer && rec->target && guard < 64; ++guard) rec = rec->target;
+      if (rec->kind != kArray) raise_variable_error(&row, nullptr, 1, kNotAnArray);
+      break;
+    }
     case clause::kFileDbf: pop_file_name(cr.file_name_1, 0, ".DBF"); break;
     case clause::kFileNdx: pop_file_name(cr.file_name_2, 1, ".NDX"); break;
     case clause::kFileTxt: pop_file_name(cr.file_name_1, 2, ".TXT"); break;

@@ -256,6 +256,8 @@ enum class Operands : uint8_t { None, Word, Words2, Words4, Text, Block };
   X(526, PopString, None, "pop a string into the string register")                                      \
   X(527, RoutineName, None, "pop a string into the routine name")                                       \
   X(528, LineNumber, Word, "set the line number")                                                       \
+  X(529, ArgumentCount, Word, "the number of arguments of the call that follows in the record")         \
+  X(530, ArrayCheck, None, "pop a variable reference; error 132 when the variable holds no array")      \
   X(550, FileDbf, None, "pop a text into file name 1 (file kind 0, .DBF)")                              \
   X(551, FileNdx, None, "pop a text into file name 2 (file kind 1, .NDX)")                              \
   X(552, FileTxt, None, "pop a text into file name 1 (file kind 2, .TXT)")                              \

@@ -23,6 +23,7 @@ ProcedureFrame g_frames[kMaxProcedureFrames];
 int g_frame_depth = 0;
 StatementHandler g_statement_table[kStatementCount];
 int64_t g_statement_budget = -1;
+int g_call_argument_count = -1;
 
 void set_statement_handler(int opcode, StatementHandler h) {
   KOR_ASSERT(opcode >= kFirstOpcode && opcode <= kLastOpcode && h);
@@ -285,7 +286,12 @@ HandlerResult enter_procedure(uint16_t entry) {
   if (g_frame_depth >= kMaxProcedureFrames) raise_error(kTooManyProcedures);
   const ProgramImage* p = g_program.get();
   if (!p || p->code_base() + entry >= p->code_end()) raise_error(kCorruptCode);
+  // The arguments are checked before the frame is taken: a frame is never
+  // left half filled.
+  const CallArguments arguments = take_call_arguments();
   ProcedureFrame& f = g_frames[g_frame_depth++];
+  f.arguments = arguments;
+  f.function_call = false;
   f.return_address = g_interp.next_statement;
   f.calling_statement = g_interp.current_statement;
   f.variable_mark = g_memory.count();
@@ -296,10 +302,55 @@ HandlerResult enter_procedure(uint16_t entry) {
   return kHandlerJumped;
 }
 
+CallArguments take_call_arguments() {
+  CallArguments a;
+  int n = g_call_argument_count;
+  g_call_argument_count = -1;
+  int depth = stack_depth();
+  if (n > depth) raise_error(44);
+  a.base = depth - (n > 0 ? n : 0);
+  a.count = n;
+  return a;
+}
+
+CallArguments* current_call_arguments() {
+  if (g_frame_depth > 0) return &g_frames[g_frame_depth - 1].arguments;
+  if (g_file_depth > 0) return &g_file_frames[g_file_depth - 1].arguments;
+  return nullptr;
+}
+
+namespace {
+// The stack depth the caller had before it pushed the arguments.
+int call_floor(const CallArguments& a) {
+  int floor = a.count < 0 ? a.base - a.taken : a.base;
+  return floor < 0 ? 0 : floor;
+}
+}  // namespace
+
+void drop_call_leftovers(const CallArguments& a) {
+  int floor = call_floor(a);
+  if (stack_depth() > floor) set_stack_depth(floor);
+}
+
 namespace {
 void pop_one_frame() {
   KOR_ASSERT(g_frame_depth > 0);
   ProcedureFrame& f = g_frames[--g_frame_depth];
+  if (f.function_call) {
+    // The function's value is what its RETURN left on top; nothing else of
+    // the call stays.  A routine that left nothing returns .T.
+    int floor = call_floor(f.arguments);
+    Value result;
+    bool has_result = stack_depth() > floor;
+    if (has_result) result = stack_top();
+    drop_call_leftovers(f.arguments);
+    if (has_result)
+      push_value(result);
+    else
+      push_logical(true);
+  } else {
+    drop_call_leftovers(f.arguments);
+  }
   g_interp.next_statement = f.return_address;
   g_interp.current_statement = f.calling_statement;
   g_interp.run_state = f.caller_run_state;
@@ -360,7 +411,10 @@ void SavedPosition::restore() const {
 void run_procedure_nested(uint16_t entry) {
   const SavedPosition saved;
   const int depth = stack_depth();
+  const int saved_argument_count = g_call_argument_count;
+  g_call_argument_count = 0;  // a procedure run for an event gets no arguments
   enter_procedure(entry);
+  g_call_argument_count = saved_argument_count;
   g_interp.run_state = 0;
   g_interp.single_record = false;
   g_interp.limit = g_program->code_end();
@@ -374,6 +428,7 @@ void invoke_user_function() {
   const SavedPosition saved;
   g_interp.single_record = false;
   enter_procedure(entry);
+  g_frames[g_frame_depth - 1].function_call = true;
   g_interp.run_state = 0;
   g_interp.limit = g_program->code_end();
   run_statements();
@@ -460,6 +515,7 @@ void enter_interpreter() {
         }
       }
       reset_stack();
+      g_call_argument_count = -1;  // a count whose call never came
       st.single_record = false;
       st.saved_statement = st.saved_next = st.saved_limit = nullptr;
       g_clauses.condition = nullptr;
@@ -498,6 +554,7 @@ void reset_interpreter_state() {
 
 void reset_interpreter_for_load() {
   g_frame_depth = 0;
+  g_call_argument_count = -1;
   g_interp.nesting_counter = 0;
   g_interp.line_number = 0;
   g_interp.run_state = 1;

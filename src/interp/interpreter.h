@@ -104,6 +104,29 @@ struct ClauseRegisters {
 };
 extern ClauseRegisters g_clauses;
 
+// The arguments of a call: they stay on the value stack from base on while
+// the routine runs; PARAMETERS takes them by position, and the return drops
+// them with whatever else the routine left above them.  A count of -1 means
+// the calling code did not say how many it passed (code without the
+// argument-count clause): PARAMETERS then pops them.
+struct CallArguments {
+  int base = 0;    // stack depth below the first argument
+  int count = -1;  // arguments passed, -1 not known
+  int taken = 0;   // arguments taken (or popped) by PARAMETERS so far
+};
+
+// Clause 529 (operand n): the number of arguments of the call that follows
+// in the same record.  Taken by the next call; -1 when none was given.
+extern int g_call_argument_count;
+// Starts the arguments of a call whose entry has been popped.
+CallArguments take_call_arguments();
+// The arguments of the innermost routine or program file called (null at the
+// outermost level).
+CallArguments* current_call_arguments();
+// Drops what a finished call left on the value stack: everything above its
+// arguments' base, less what PARAMETERS popped.
+void drop_call_leftovers(const CallArguments& a);
+
 // Saved on every procedure call.
 struct ProcedureFrame {
   const uint16_t* return_address = nullptr;     // caller's next_statement
@@ -112,6 +135,8 @@ struct ProcedureFrame {
   int nesting = 0;
   int caller_run_state = 0;
   char caller_routine[83] = {};
+  CallArguments arguments;
+  bool function_call = false;  // called by clause 576: its value goes back on the stack
 };
 inline constexpr int kMaxProcedureFrames = 24;
 extern ProcedureFrame g_frames[kMaxProcedureFrames];

@@ -215,11 +215,12 @@ HandlerResult restore_statement() {
     rec->owner = -1;
     text.assign(width + 1, '\0');
     // A value cut short ends the restore with the file layer's error: 39
-    // for the end of the file, 43 for a failed read.
+    // for the end of the file, 43 for a failed read.  What was read is kept:
+    // a Character variable's width is the length of its text.
     got = read_part(in, text.data(), width);
+    int err = store_text(*rec, text.data());
     if (got < 0) raise_error(file_error_number(in.error(), kor::win::FileOperation::Read));
     if (got == 0) raise_error(kEndOfFile);
-    int err = store_text(*rec, text.data());
     if (err) raise_error(err);
   }
   return kHandlerNext;

@@ -140,11 +140,25 @@ HandlerResult private_statement() {
   return declare_scope(false);
 }
 
-// PARAMETERS, once per parameter: the formal, then the argument.
+// PARAMETERS, once per parameter in the order written: the formal on the
+// stack; the argument at the same position of the call (a parameter without
+// one holds .F.; arguments beyond the last parameter are left alone).
 HandlerResult parameters_statement() {
   Value formal = pop_raw();
   if (formal.kind != kSymbolRef) raise_error(kSymbolRefExpected);
-  Value arg = pop_raw();
+  Value arg;
+  arg.kind = kLogical;
+  arg.i = 0;
+  CallArguments* call = current_call_arguments();
+  if (call && call->count < 0) {
+    // The call did not say how many arguments it passed: they are popped.
+    arg = pop_raw();
+    ++call->taken;
+  } else if (call && call->taken < call->count) {
+    int at = call->base + call->taken++;
+    if (at < 0 || at >= kStackCapacity) raise_error(kCorruptCode);
+    arg = g_stack.slots[at];
+  }
   SymbolEntry& row = symbol_row(formal);
   int index = static_cast<uint16_t>(formal.i);
   VariableRecord* target = nullptr;
@@ -170,7 +184,9 @@ HandlerResult parameters_statement() {
 }
 
 // Array declaration: the variable on top, then the column count (with a
-// non-zero flag word) and the row count.
+// non-zero flag word) and the row count.  A variable of that name that does
+// not exist yet is created here: creating it beforehand with clause 569
+// would take an element of an array that already exists.
 HandlerResult array_declaration() {
   const bool count_only = g_clauses.second_word != 0;  // only checks the size
   const bool with_columns = g_clauses.flag_word != 0;
@@ -178,9 +194,12 @@ HandlerResult array_declaration() {
   VariableRecord* rec = nullptr;
   if (ref.kind == kSymbolRef) {
     SymbolEntry& row = symbol_row(ref);
-    rec = resolve_symbol(row, static_cast<uint16_t>(ref.i));
+    const uint16_t index = static_cast<uint16_t>(ref.i);
+    rec = resolve_symbol(row, index);
+    if (!rec) rec = create_memory_variable(&row, index, row.name);
   } else if (ref.kind == kNameRef) {
     rec = resolve_name(ref.str);
+    if (!rec) rec = create_memory_variable(nullptr, -1, ref.str);
   } else if (ref.kind == kPointer) {
     rec = ref.rec;
   } else {

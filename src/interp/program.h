@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/interpreter.h"
 #include "interp/program_file.h"
 
 namespace kor::interp {
@@ -98,6 +99,7 @@ struct FileFrame {
   uint16_t calling_position = 0;  // word index of the DO
   int variable_mark = 0;
   char caller_file[83] = {};
+  CallArguments arguments;
 };
 inline constexpr int kMaxFileFrames = 24;
 extern FileFrame g_file_frames[kMaxFileFrames];

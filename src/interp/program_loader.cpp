@@ -224,7 +224,7 @@ int load_program(const std::string& file_name, uint32_t start) {
   std::string name = file_name;
   if (name.find('.') == std::string::npos) name += ".KVP";
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  auto host_path = kor::win::resolve_existing(name);
+  auto host_path = kor::win::resolve_existing_file(name);
   if (!host_path) return kCannotOpenFile;
   unload_program();
   g_frame_depth = 0;
@@ -244,8 +244,12 @@ int load_program(const std::string& file_name, uint32_t start) {
 
 uint16_t find_procedure(const char* name, uint16_t kind) {
   if (!g_program) return 0;
+  // Names count to their tenth character, in the directory and in the call.
+  const size_t n = strnlen(name, 10);
   for (const ProcedureEntry& p : g_program->procedures)
-    if (p.name && p.entry != 0 && p.kind == kind && std::strcmp(p.name, name) == 0) return p.entry;
+    if (p.name && p.entry != 0 && p.kind == kind && strnlen(p.name, 10) == n &&
+        std::strncmp(p.name, name, n) == 0)
+      return p.entry;
   return 0;
 }
 
@@ -268,7 +272,7 @@ uint16_t resolve_do_target(uint16_t kind) {
   for (const char* candidate : {static_cast<const char*>(name), base_name.c_str()}) {
     char built[kor::host::kFileNameBufferSize];
     if (kor::host::build_kvp_name(built, candidate, static_cast<int>(std::strlen(candidate))) == 0 &&
-        std::strlen(built) < sizeof g_clauses.file_name_1 && kor::win::resolve_existing(built)) {
+        std::strlen(built) < sizeof g_clauses.file_name_1 && kor::win::resolve_existing_file(built)) {
       std::memcpy(g_clauses.file_name_1, built, std::strlen(built) + 1);
       return 0;
     }
@@ -286,12 +290,67 @@ void check_areas_for_file_change() {
 
 }  // namespace
 
+namespace {
+
+// Before another program file replaces this one, the values on the stack
+// (the arguments of the DO among them) must not point into its image: texts
+// of its constant pool are copied into temporaries, references to its
+// symbols become pointers to their variables, and stored expressions and
+// pictures in it are no longer reachable.
+void detach_stack_from_program() {
+  const ProgramImage* p = g_program.get();
+  if (!p) return;
+  auto inside = [](const void* at, const void* begin, size_t bytes) {
+    auto a = reinterpret_cast<uintptr_t>(at), b = reinterpret_cast<uintptr_t>(begin);
+    return a >= b && a - b < bytes;
+  };
+  const size_t pool_bytes = p->pool.size();
+  const size_t code_bytes = p->code.size() * sizeof(uint16_t);
+  for (int k = 0; k < stack_depth(); ++k) {
+    Value& v = g_stack.slots[k];
+    switch (v.kind) {
+      case kCharacter:
+      case kMemo:
+        if (v.str && inside(v.str, p->pool.data(), pool_bytes)) {
+          char* t = new_string_temp();
+          std::strncpy(t, v.str, kMaxText);
+          t[kMaxText] = '\0';
+          v.str = t;
+        }
+        break;
+      case kSymbolRef: {
+        uint16_t index = static_cast<uint16_t>(v.i);
+        if (index >= g_view.symbol_count) raise_error(44);
+        SymbolEntry& row = g_view.symbols[index];
+        VariableRecord* rec = resolve_symbol(row, index);
+        if (!rec) raise_variable_error(&row, nullptr, 1, 2);
+        v.kind = kPointer;
+        v.rec = rec;
+        break;
+      }
+      case kExpression:
+        if (inside(v.block, p->code.data(), code_bytes) || inside(v.block, p->pool.data(), pool_bytes))
+          v.block = nullptr;
+        break;
+      case kPicture:
+        if (inside(v.picture, p->pool.data(), pool_bytes)) v.picture = nullptr;
+        break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
 int run_program_file() {
   if (g_file_depth >= kMaxFileFrames) raise_error(kTooManyProgramFiles);
   if (g_frame_depth > 0) raise_error(kDoFileInProcedure);
   check_areas_for_file_change();
   g_interp.run_state = 1;
+  detach_stack_from_program();
+  const CallArguments arguments = take_call_arguments();
   FileFrame& f = g_file_frames[g_file_depth++];
+  f.arguments = arguments;
   f.return_position = static_cast<uint16_t>(g_interp.next_statement - g_program->code_base());
   f.calling_position = static_cast<uint16_t>(g_interp.current_statement - g_program->code_base());
   f.variable_mark = g_memory.count();
@@ -308,6 +367,7 @@ int run_program_file() {
 void return_to_caller_file() {
   KOR_ASSERT(g_file_depth > 0);
   FileFrame f = g_file_frames[--g_file_depth];
+  drop_call_leftovers(f.arguments);
   g_interp.run_state = 1;
   g_memory.release_above_mark(f.variable_mark, 1, nullptr, false);
   g_program_name = f.caller_file;

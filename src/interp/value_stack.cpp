@@ -1,5 +1,6 @@
 #include "interp/value_stack.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +18,14 @@ OperandSlots g_ops;
 int g_result_kind = -1;
 
 namespace {
-char g_temps[kStringTempCount][kStringTempSize];
+// The temporaries: the first kStringTempCount rotate; more are taken into
+// the rotation while texts on the stack hold some of them.
+constexpr int kPoppedWindow = 32;  // entries just above the top an operation may still read
+constexpr int kMaxStringTemps = kStackCapacity + kPoppedWindow + kStringTempCount;
+char g_temps[kMaxStringTemps][kStringTempSize];
+uint32_t g_temp_stamp[kMaxStringTemps];
+uint32_t g_stamp = 0;
+int g_temp_count = kStringTempCount;
 int g_next_temp = 0;
 Value g_argument_area[64];
 
@@ -54,10 +62,42 @@ void stack_fault() {
 }
 
 char* new_string_temp() {
-  char* t = g_temps[g_next_temp];
-  g_next_temp = (g_next_temp + 1) % kStringTempCount;
-  t[0] = '\0';
-  return t;
+  // A temporary that a text on the stack still points into belongs to an
+  // unfinished expression (a caller of a user-defined function, the left
+  // operand of a long chain of calls) and is not handed out.  The entries
+  // just above the top are counted too: an operation reads the operands it
+  // has popped while it writes its result.
+  if (++g_stamp == 0) {
+    std::memset(g_temp_stamp, 0, sizeof g_temp_stamp);
+    g_stamp = 1;
+  }
+  const char* first = g_temps[0];
+  const size_t room = static_cast<size_t>(g_temp_count) * kStringTempSize;
+  int held = 0;
+  const int end = std::min(g_stack.top + kPoppedWindow, kStackCapacity);
+  for (int k = 0; k < end; ++k) {
+    const Value& v = g_stack.slots[k];
+    if ((v.kind != kCharacter && v.kind != kMemo) || !v.str) continue;
+    auto at = static_cast<size_t>(reinterpret_cast<uintptr_t>(v.str) - reinterpret_cast<uintptr_t>(first));
+    if (at >= room) continue;
+    uint32_t& stamp = g_temp_stamp[at / kStringTempSize];
+    if (stamp != g_stamp) {
+      stamp = g_stamp;
+      ++held;
+    }
+  }
+  // Keep kStringTempCount free ones in the rotation, so that a new
+  // temporary stays valid until that many further ones have been taken.
+  while (g_temp_count - held < kStringTempCount && g_temp_count < kMaxStringTemps) ++g_temp_count;
+  for (int tries = 0; tries < g_temp_count; ++tries) {
+    int k = g_next_temp;
+    g_next_temp = (g_next_temp + 1) % g_temp_count;
+    if (g_temp_stamp[k] == g_stamp) continue;
+    char* t = g_temps[k];
+    t[0] = '\0';
+    return t;
+  }
+  stack_fault();  // cannot happen: the stack holds fewer texts than there are temporaries
 }
 
 void reset_stack() {

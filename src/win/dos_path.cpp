@@ -369,6 +369,12 @@ std::optional<std::string> dos_name_through_new_drive(const std::string& host_pa
   return std::nullopt;
 }
 
+std::optional<std::string> resolve_existing_file(std::string_view dos_name) {
+  std::optional<std::string> p = resolve_existing(dos_name);
+  if (p && is_host_directory(*p)) return std::nullopt;
+  return p;
+}
+
 bool file_exists(std::string_view dos_name) {
   std::optional<std::string> p = resolve_existing(dos_name);
   return p && !is_host_directory(*p);

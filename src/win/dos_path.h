@@ -74,6 +74,8 @@ int change_drive_and_directory(std::string_view dos_path);
 
 // The host path of an existing file or directory.
 std::optional<std::string> resolve_existing(std::string_view dos_name);
+// The same for a name that must be a file: a directory of that name is none.
+std::optional<std::string> resolve_existing_file(std::string_view dos_name);
 // The host path under which a file of this name is created (or replaced):
 // the directories are looked up case-insensitively; the last component keeps
 // an existing entry's spelling, else the spelling of the name.  A missing

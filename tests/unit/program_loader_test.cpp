@@ -168,3 +168,44 @@ TEST_F(ProgramLoaderFile, AFailingOrShortReadGivesTheBoxOfItsStep) {
 }
 
 }  // namespace
+
+namespace {
+
+class CallArgumentsTest : public kor::testing::InterpTest {};
+
+TEST_F(CallArgumentsTest, ACountBeyondTheStackTakesNoFrame) {
+  using namespace kor::interp;
+  auto bytes = sample();
+  auto r = parse_image(bytes, 0);
+  ASSERT_TRUE(r.image);
+  g_program = std::move(r.image);
+  refresh_program_view();
+  reset_interpreter_for_load();
+  const uint16_t entry = g_program->procedures[0].entry;
+  // Two values on the stack, a call that claims five arguments: corrupt
+  // code, and neither a procedure frame nor a file frame is left behind.
+  push_integer(1);
+  push_integer(2);
+  g_call_argument_count = 5;
+  expect_error(44, [&] { enter_procedure(entry); });
+  EXPECT_EQ(g_frame_depth, 0);
+  push_integer(1);
+  g_call_argument_count = 3;
+  std::strcpy(g_clauses.file_name_1, "NOSUCH.KVP");
+  expect_error(44, [&] { run_program_file(); });
+  EXPECT_EQ(g_file_depth, 0);
+  // A count that fits: the arguments start below the top.
+  push_integer(7);
+  push_integer(8);
+  push_integer(9);
+  g_call_argument_count = 2;
+  enter_procedure(entry);
+  ASSERT_EQ(g_frame_depth, 1);
+  EXPECT_EQ(g_frames[0].arguments.base, 1);
+  EXPECT_EQ(g_frames[0].arguments.count, 2);
+  EXPECT_EQ(g_call_argument_count, -1);
+  g_frame_depth = 0;
+  unload_program();
+}
+
+}  // namespace

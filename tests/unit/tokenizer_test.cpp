@@ -219,6 +219,25 @@ TEST(Tokenizer, NameWithSubscriptBracket) {
   EXPECT_FALSE(tokens_of("ARR")[0].subscript_consumed);
 }
 
+TEST(Tokenizer, KeywordsFollowedByABracketAreArrayNames) {
+  // A function word before "[" names an array element.
+  std::vector<Token> got = tokens_of("DATE[1]");
+  EXPECT_EQ(got[0].kind, TC::Name);
+  EXPECT_TRUE(got[0].subscript_consumed);
+  EXPECT_EQ(got[1].kind, TC::Number);
+  // A statement word directly before "[" where a statement starts, too; with
+  // a blank between, "[" opens a text (WAIT [Press a key]).
+  got = tokens_of("TOTAL[1] = 5", KeywordMode::Commands);
+  EXPECT_EQ(got[0].kind, TC::Name);
+  EXPECT_EQ(got[0].text, "TOTAL");
+  EXPECT_TRUE(got[0].subscript_consumed);
+  EXPECT_EQ(got[1].kind, TC::Number);
+  got = tokens_of("WAIT [key]", KeywordMode::Commands);
+  EXPECT_EQ(got[0].kind, TC::Command);
+  EXPECT_EQ(got[1].kind, TC::String);
+  EXPECT_EQ(got[1].text, "key");
+}
+
 TEST(Tokenizer, OperatorsAndOtherCharacters) {
   expect_tokens("+ - * / ( ) \\ ^ $", {{TC::Arithmetic, 0, "+"},
                                        {TC::Arithmetic, 1, "-"},

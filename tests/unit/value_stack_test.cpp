@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 
 #include "interp_test_support.h"
 
@@ -75,6 +76,28 @@ TEST_F(ValueStackTest, NinthStringTemporaryIsTheFirstAgain) {
   char* first = new_string_temp();
   for (int k = 0; k < 7; ++k) EXPECT_NE(new_string_temp(), first);
   EXPECT_EQ(new_string_temp(), first);
+}
+
+TEST_F(ValueStackTest, TemporariesHeldByTheStackAreNotHandedOut) {
+  // Ten texts waiting on the stack, each in its own temporary, then many
+  // more temporaries taken: none of the ten is overwritten.
+  for (int k = 0; k < 10; ++k) {
+    char* t = new_string_temp();
+    t[0] = static_cast<char>('A' + k);
+    t[1] = '\0';
+    push_string(t);
+  }
+  for (int k = 0; k < 100; ++k) {
+    char* t = new_string_temp();
+    for (int i = 0; i < 10; ++i) EXPECT_NE(t, g_stack.slots[i].str);
+    std::strcpy(t, "zz");
+  }
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(std::string(g_stack.slots[k].str), std::string(1, 'A' + k));
+  // Once they are popped, the rotation takes them again.
+  reset_stack();
+  for (int i = 0; i < 64; ++i) g_stack.slots[i] = Value{};
+  char* first = new_string_temp();
+  for (int k = 0; k < 7; ++k) EXPECT_NE(new_string_temp(), first);
 }
 
 TEST_F(ValueStackTest, ResultKindFollowsThePushes) {
