@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "expr/function_families.h"
 #include "expr/function_signatures.h"
 #include "interp/errors.h"
 
@@ -36,9 +35,8 @@ void set_function_body(int id, FunctionBody body) {
   g_bodies[id] = body;
 }
 
-void install_function_table() {
+void reset_function_table() {
   fill(std::make_integer_sequence<int, kFunctionCount>{});
-  register_function_families();
 }
 
 }  // namespace kor::expr

@@ -13,8 +13,9 @@ using FunctionBody = void (*)();
 void call_function(uint16_t id);
 // Installs a body; families call this from their registration functions.
 void set_function_body(int id, FunctionBody body);
-// Fills the table: every id first raises "function not available", then the
-// families install their bodies.
-void install_function_table();
+// Points every id at a body that raises "function not available"; the
+// families then install theirs (register_function_families, called by the
+// host).
+void reset_function_table();
 
 }  // namespace kor::expr

@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "db/work_areas.h"
-#include "expr/function_dispatch.h"
 #include "host/config.h"
 #include "host/exit.h"
 #include "host/file_names.h"

@@ -20,8 +20,16 @@
 namespace kor::host {
 
 void install_tables() {
-  kor::interp::install_statement_table();
-  kor::expr::install_function_table();
+  kor::interp::reset_statement_table();
+  kor::interp::register_memvar_statements();
+  kor::interp::register_memory_file_statements();
+  kor::interp::register_flow_statements();
+  kor::interp::register_error_statements();
+  kor::interp::register_set_statement();
+  kor::ui::register_console_statements();
+
+  kor::expr::reset_function_table();
+  kor::expr::register_function_families();
 }
 
 void reset_run_state(const ConfigSettings& settings) {

@@ -6,7 +6,10 @@ namespace kor::host {
 
 struct ConfigSettings;
 
-// The tables of statement handlers and built-in functions (once per process).
+// The tables of statement handlers and built-in functions (once per
+// process): every entry first answers "not available", then each subsystem
+// installs what it carries through its own registration, so that no
+// subsystem has to know the ones above it.
 void install_tables();
 
 // Each subsystem's state fresh: SET options (with the configured decimals,

@@ -7,8 +7,10 @@ void register_memvar_statements();       // assignment, PUBLIC, PRIVATE, PARAMET
 void register_memory_file_statements();  // SAVE TO, RESTORE FROM
 void register_flow_statements();         // RETURN, DO, QUIT, ON ... DO, files, RUN, ...
 void register_error_statements();        // RETRY, continue after an error
-// Installs every handler: the table entries of statements that are not
-// available in this build raise an error naming the statement.
-void install_statement_table();
+void register_set_statement();           // SET option
+// Points every table entry at a handler that raises an error naming the
+// statement as not available in this build; the subsystems then install
+// their handlers over it (host::install_tables, host/run_state.h).
+void reset_statement_table();
 
 }  // namespace kor::interp

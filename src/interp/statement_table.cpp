@@ -1,13 +1,13 @@
-// The 130-entry statement table.  Every subsystem installs its own handlers;
-// the entries of statements that this build does not carry raise error 120
-// with a detail line naming the statement (its name in interp/instructions.h).
+// The 130-entry statement table.  Every subsystem installs its own handlers
+// (the host calls their registrations, host/run_state.cpp); the entries
+// of statements that this build does not carry raise error 120 with a detail
+// line naming the statement (its name in interp/instructions.h).
 #include <string>
 
 #include "interp/errors.h"
 #include "interp/interpreter.h"
 #include "interp/memvar_statements.h"
 #include "interp/set_options.h"
-#include "ui/console.h"
 
 namespace kor::interp {
 
@@ -31,14 +31,12 @@ void statement_not_available(const char* statement) {
   raise_error(kNotAvailable);
 }
 
-void install_statement_table() {
+void reset_statement_table() {
   fill_not_available(std::make_integer_sequence<int, kStatementCount>{});
-  register_memvar_statements();
-  register_memory_file_statements();
-  register_flow_statements();
-  register_error_statements();
+}
+
+void register_set_statement() {
   set_statement_handler(op::kSetOption, set_option_statement);
-  kor::ui::register_console_statements();
 }
 
 }  // namespace kor::interp

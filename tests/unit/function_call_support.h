@@ -47,7 +47,7 @@ inline void push_argument(const FunctionArg& a) {
 // options, an empty stack).
 class FunctionBodyTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { kor::expr::install_function_table(); }
+  static void SetUpTestSuite() { kor::host::install_tables(); }
   void SetUp() override { kor::host::reset_run_state(kor::host::ConfigSettings{}); }
 
   // Runs function id on the arguments; the body must leave exactly one value.
