@@ -27,6 +27,7 @@ void install_tables() {
   kor::interp::register_error_statements();
   kor::interp::register_set_statement();
   kor::ui::register_console_statements();
+  kor::ui::install_console_sink();
 
   kor::expr::reset_function_table();
   kor::expr::register_function_families();

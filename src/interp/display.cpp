@@ -1,18 +1,20 @@
 #include "interp/display.h"
 
 #include <cstring>
+#include <utility>
 
 #include "expr/date_math.h"
 #include "expr/number_format.h"
 #include "interp/interpreter.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
-#include "ui/console.h"
 #include "win/input_queue.h"
 
 namespace kor::interp {
 
 namespace {
+
+ConsoleSink g_console_sink;
 
 kor::expr::DateFormat current_date_format() {
   return kor::expr::DateFormat{set_value(kSetDateStyle), set_value(kSetCentury) != 0};
@@ -55,13 +57,33 @@ double parse_number_text(const char* text) {
   return kor::expr::parse_number(text);
 }
 
+void set_console_sink(ConsoleSink sink) {
+  g_console_sink = std::move(sink);
+}
+
+void write_output_text(const char* text) {
+  if (g_console_sink.output) g_console_sink.output(text, std::strlen(text));
+}
+
 void show_console_text(const char* text) {
-  kor::ui::write_message_text(text);
+  if (g_console_sink.message) g_console_sink.message(text);
 }
 
 void wait_for_key_prompt() {
-  kor::ui::write_message_text("Eine Taste fuer weiter......");
+  show_console_text("Eine Taste fuer weiter......");
   kor::win::wait_key();
+}
+
+void clear_output_window() {
+  if (g_console_sink.clear_output_window) g_console_sink.clear_output_window();
+}
+
+void release_get_list() {
+  if (g_console_sink.release_get_list) g_console_sink.release_get_list();
+}
+
+void close_alternate() {
+  if (g_console_sink.close_alternate) g_console_sink.close_alternate();
 }
 
 }  // namespace kor::interp

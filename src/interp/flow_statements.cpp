@@ -8,6 +8,7 @@
 
 #include "host/file_names.h"
 #include "interp/chosen_directory.h"
+#include "interp/display.h"
 #include "interp/errors.h"
 #include "interp/exit_request.h"
 #include "interp/file_errors.h"
@@ -17,7 +18,6 @@
 #include "interp/program.h"
 #include "interp/value_stack.h"
 #include "interp/variables.h"
-#include "ui/console.h"
 #include "win/dos_path.h"
 #include "win/file_io.h"
 #include "win/message_box.h"
@@ -82,7 +82,7 @@ HandlerResult on_statement() {
     return kHandlerNext;
   }
   switch (flag) {
-    case 15: kor::ui::close_alternate(); return kHandlerNext;
+    case 15: close_alternate(); return kHandlerNext;
     case 19:
     case 39:
       if (operand != 1 && operand != 2) pop_raw();

@@ -15,7 +15,6 @@
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
 #include "interp/variables.h"
-#include "ui/console.h"
 
 namespace kor::interp {
 
@@ -318,7 +317,7 @@ void clear_memory() {
 }
 
 void clear_all() {
-  kor::ui::release_get_list();
+  release_get_list();
   kor::db::close_all_tables();
   g_clauses.selected_area = 0;
   clear_memory();
@@ -326,16 +325,16 @@ void clear_all() {
 
 HandlerResult clear_statement() {
   switch (g_clauses.flag_word) {
-    case 0: kor::ui::release_get_list(); break;
-    case 1: kor::ui::clear_output_window(); break;
+    case 0: release_get_list(); break;
+    case 1: clear_output_window(); break;
     case 3:
-      kor::ui::release_get_list();
-      kor::ui::clear_output_window();
+      release_get_list();
+      clear_output_window();
       break;
     case 4: clear_memory(); break;
     default:
       clear_all();
-      kor::ui::clear_output_window();
+      clear_output_window();
       break;
   }
   return kHandlerNext;
@@ -347,7 +346,7 @@ HandlerResult clear_all_statement() {
 }
 
 HandlerResult display_memory() {
-  auto out = [](const char* s) { kor::ui::output_text(s, std::strlen(s)); };
+  auto out = [](const char* s) { write_output_text(s); };
   out("\r\nVar     Field Name  Type            Width   Dec   Contents");
   long strings = 0;
   char line[256];

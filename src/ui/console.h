@@ -252,5 +252,8 @@ void release_get_list();
 // @ row, col (71), SAY (74), the clearing forms (86, 87, 190, 82, 84),
 // BEEP (81) and SET ALTERNATE TO (153).
 void register_console_statements();
+// Installs the console as the interpreter's sink for its own output and the
+// console actions of its statements (interp/display.h).
+void install_console_sink();
 
 }  // namespace kor::ui

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "expr/number_format.h"
@@ -273,6 +274,16 @@ void register_console_statements() {
   set_statement_handler(op::kClearScreenAlias, clear_screen_statement);
   set_statement_handler(op::kBeep, beep_statement);
   set_statement_handler(op::kSetAlternateTo, set_alternate_to_statement);
+}
+
+void install_console_sink() {
+  ConsoleSink sink;
+  sink.output = [](const char* text, size_t len) { output_text(text, len); };
+  sink.message = [](const char* text) { write_message_text(text); };
+  sink.clear_output_window = [] { kor::ui::clear_output_window(); };
+  sink.release_get_list = [] { kor::ui::release_get_list(); };
+  sink.close_alternate = [] { kor::ui::close_alternate(); };
+  set_console_sink(std::move(sink));
 }
 
 }  // namespace kor::ui
