@@ -7,9 +7,7 @@
 #include "db/work_areas.h"
 #include "host/config.h"
 #include "host/exit.h"
-#include "host/file_names.h"
 #include "host/run_state.h"
-#include "host/system_files.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
 #include "interp/memvar_statements.h"
@@ -20,9 +18,11 @@
 #include "ui/console.h"
 #include "win/dos_path.h"
 #include "win/file_io.h"
+#include "win/file_names.h"
 #include "win/input_queue.h"
 #include "win/message_box.h"
 #include "win/profile.h"
+#include "win/system_files.h"
 
 namespace kor::host {
 
@@ -41,7 +41,7 @@ std::string g_program_name;  // as chosen, before completion
 bool g_program_not_loaded = false;
 
 void read_configuration() {
-  auto path = open_system_file("config.dat");
+  auto path = kor::win::open_system_file("config.dat");
   if (!path) return;
   std::string text;
   if (kor::win::read_whole_host_file(*path, text) != 0) return;
@@ -55,7 +55,8 @@ void one_time_initialisation() {
   g_initialised = true;
   install_tables();
   // WIN.INI is found as the system files are.
-  kor::win::set_profile_locator([] { return find_system_file("WIN.INI", system_file_places()); });
+  kor::win::set_profile_locator(
+      [] { return kor::win::find_system_file("WIN.INI", kor::win::system_file_places()); });
   read_configuration();
 }
 
@@ -67,8 +68,8 @@ void run_program_loop(bool name_known) {
     // The file-selection dialog needs a display; without one nothing is chosen.
     exit_runtime("Cancelled by operator");
   }
-  char built[kFileNameBufferSize];
-  int err = build_kvp_name(built, g_program_name.c_str(), static_cast<int>(g_program_name.size()));
+  char built[kor::win::kFileNameBufferSize];
+  int err = kor::win::build_kvp_name(built, g_program_name.c_str(), static_cast<int>(g_program_name.size()));
   if (err) exit_runtime("Try Again!!");
   // The caption: the name without directory and extension, upper case.
   std::string caption = built;

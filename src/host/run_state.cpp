@@ -5,7 +5,6 @@
 #include "expr/function_dispatch.h"
 #include "expr/function_families.h"
 #include "host/config.h"
-#include "host/file_names.h"
 #include "interp/chosen_directory.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
@@ -16,6 +15,7 @@
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 #include "ui/console.h"
+#include "win/file_names.h"
 
 namespace kor::host {
 
@@ -50,7 +50,7 @@ void reset_run_state(const ConfigSettings& settings) {
   g_bindings = {};
   g_memory.reset(settings.max_memory_variables);
   set_chosen_directory("");
-  reset_default_directories();
+  kor::win::reset_default_directories();
   kor::expr::reset_number_functions();
 }
 

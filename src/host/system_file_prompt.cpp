@@ -1,15 +1,15 @@
 #include "host/system_file_prompt.h"
 
-#include "host/system_files.h"
 #include "interp/errors.h"
 #include "interp/exit_request.h"
 #include "interp/interpreter.h"
 #include "win/message_box.h"
+#include "win/system_files.h"
 
 namespace kor::host {
 
 std::string open_system_file_or_ask(std::string_view name) {
-  if (auto path = open_system_file(name)) return *path;
+  if (auto path = kor::win::open_system_file(name)) return *path;
   std::string text = "Systemdatei nicht da  " + std::string(name) + "....\nWhat do you want to do?";
   int answer = kor::win::message_box(text, kor::win::kErrorCaption,
                                      kor::win::kMbAbortRetryIgnore | kor::win::kMbIconHand);

@@ -7,12 +7,12 @@
 #include "db/work_areas.h"
 #include "expr/dll_functions.h"
 #include "expr/macro.h"
-#include "host/file_names.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
 #include "interp/program.h"
 #include "interp/value_stack.h"
 #include "interp/variables.h"
+#include "win/file_names.h"
 
 namespace kor::interp {
 
@@ -78,9 +78,9 @@ VariableRecord* pop_variable_reference(bool create, int err) {
 
 void pop_file_name(char* out, int kind, const char* ext) {
   const char* text = pop_as_text();
-  char built[kor::host::kFileNameBufferSize];
-  int err = kor::host::build_file_name(built, kor::host::default_directory(kind), ext, text,
-                                       static_cast<int>(std::strlen(text)));
+  char built[kor::win::kFileNameBufferSize];
+  int err = kor::win::build_file_name(built, kor::win::default_directory(kind), ext, text,
+                                      static_cast<int>(std::strlen(text)));
   if (err) raise_error(err);
   if (std::strlen(built) > 69) raise_error(kBadPath);
   std::strcpy(out, built);

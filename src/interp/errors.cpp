@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "host/system_files.h"
 #include "interp/display.h"
 #include "interp/error_file.h"
 #include "interp/exit_request.h"
@@ -13,6 +12,7 @@
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 #include "win/message_box.h"
+#include "win/system_files.h"
 
 namespace kor::interp {
 
@@ -44,7 +44,7 @@ void reset_error_state() {
 int lookup_error_text(int n) {
   // Looked for once per run; a missing file stays missing.
   if (!g_error.error_file_looked_for) {
-    g_error.error_file_path = kor::host::open_system_file("ERR.DAT").value_or(std::string());
+    g_error.error_file_path = kor::win::open_system_file("ERR.DAT").value_or(std::string());
     g_error.error_file_looked_for = true;
   }
   ErrorText rec = compose_error_message(n, g_error.detail, g_error.error_file_path);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "host/file_names.h"
 #include "interp/chosen_directory.h"
 #include "interp/display.h"
 #include "interp/errors.h"
@@ -20,6 +19,7 @@
 #include "interp/variables.h"
 #include "win/dos_path.h"
 #include "win/file_io.h"
+#include "win/file_names.h"
 #include "win/message_box.h"
 #include "win/process.h"
 
@@ -138,7 +138,7 @@ std::string directory_text(const char* text) {
 
 HandlerResult set_default_statement() {
   std::string d = directory_text(g_clauses.text_a);
-  kor::host::set_default_directory_all(d);
+  kor::win::set_default_directory_all(d);
   return kHandlerNext;
 }
 
@@ -156,7 +156,7 @@ HandlerResult directory_statement() {
   while (*t == ' ') ++t;
   std::string d(t);
   if (d.size() > 54) d.resize(54);
-  kor::host::set_default_directory(kind, d);
+  kor::win::set_default_directory(kind, d);
   return kHandlerNext;
 }
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "db/work_areas.h"
-#include "host/file_names.h"
 #include "interp/display.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
@@ -12,6 +11,7 @@
 #include "interp/variables.h"
 #include "win/dos_path.h"
 #include "win/file_io.h"
+#include "win/file_names.h"
 #include "win/invariant.h"
 
 namespace kor::interp {
@@ -270,8 +270,8 @@ uint16_t resolve_do_target(uint16_t kind) {
   if (auto dot = base_name.find('.'); dot != std::string::npos) base_name.resize(dot);
   if (uint16_t e = find_procedure(base_name.c_str(), kind)) return e;
   for (const char* candidate : {static_cast<const char*>(name), base_name.c_str()}) {
-    char built[kor::host::kFileNameBufferSize];
-    if (kor::host::build_kvp_name(built, candidate, static_cast<int>(std::strlen(candidate))) == 0 &&
+    char built[kor::win::kFileNameBufferSize];
+    if (kor::win::build_kvp_name(built, candidate, static_cast<int>(std::strlen(candidate))) == 0 &&
         std::strlen(built) < sizeof g_clauses.file_name_1 && kor::win::resolve_existing_file(built)) {
       std::memcpy(g_clauses.file_name_1, built, std::strlen(built) + 1);
       return 0;

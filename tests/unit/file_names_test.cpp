@@ -1,7 +1,7 @@
 // The file-name builder: default directory, default extension, the two
 // length limits, upper case, the current drive and separator conversion;
 // the default directories of the file kinds and the wrappers.
-#include "host/file_names.h"
+#include "win/file_names.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "win/dos_path.h"
 
-using namespace kor::host;
+using namespace kor::win;
 
 namespace {
 

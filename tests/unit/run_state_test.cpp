@@ -7,10 +7,10 @@
 #include <string>
 
 #include "expr/function_signatures.h"
-#include "host/file_names.h"
 #include "interp/chosen_directory.h"
 #include "interp/key_bindings.h"
 #include "interp_test_support.h"
+#include "win/file_names.h"
 
 using namespace kor::interp;
 
@@ -58,7 +58,7 @@ class RunStateTest : public kor::testing::InterpTest {
     g_program_name = "OTHER";
     assign_value(*g_memory.create("LEFT", -1), Value{});
     set_chosen_directory("C:\\TMP\\");
-    kor::host::set_default_directory_all("C:\\DATA");
+    kor::win::set_default_directory_all("C:\\DATA");
     (void)first_random();
     (void)first_random();
     kor::ui::write_text(kor::ui::console(), 0, 0, "dirty", 5, 7);
@@ -96,7 +96,7 @@ class RunStateTest : public kor::testing::InterpTest {
     EXPECT_EQ(g_memory.find("LEFT"), nullptr);
     EXPECT_EQ(g_memory.count(), 0);
     EXPECT_EQ(in_chosen_directory("F.TXT"), "F.TXT");
-    EXPECT_STREQ(kor::host::default_directory(0), "");
+    EXPECT_STREQ(kor::win::default_directory(0), "");
     // Seed 1: 1 * 214013 + 2531011 = 2745024, whose bits 16 to 30 are 41.
     EXPECT_EQ(first_random(), 41);
     EXPECT_EQ(kor::ui::screen_text(kor::ui::console()).find("dirty"), std::string::npos);

@@ -1,6 +1,6 @@
 // The search for system files: name, run-time system's directory, start
 // directory, root of the current drive, in that order.
-#include "host/system_files.h"
+#include "win/system_files.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include "win/dos_path.h"
 
 namespace fs = std::filesystem;
-using namespace kor::host;
+using namespace kor::win;
 
 namespace {
 

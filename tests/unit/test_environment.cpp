@@ -3,13 +3,13 @@
 // texts as in a real run.
 #include <gtest/gtest.h>
 
-#include "host/system_files.h"
+#include "win/system_files.h"
 
 namespace {
 
 class UnitTestEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { kor::host::set_runtime_directory(KOR_BIN_DIR); }
+  void SetUp() override { kor::win::set_runtime_directory(KOR_BIN_DIR); }
 };
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new UnitTestEnvironment);

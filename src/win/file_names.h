@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace kor::host {
+namespace kor::win {
 
 inline constexpr int kFileKindCount = 9;
 inline constexpr int kDefaultDirectoryMax = 54;  // characters of a default directory used
@@ -78,4 +78,4 @@ void reset_default_directories();
 // "\", "/", ":".  An empty text stays empty.
 std::string complete_directory_name(std::string_view dir);
 
-}  // namespace kor::host
+}  // namespace kor::win

@@ -1,12 +1,12 @@
 // The search for system files along the run-time system's own directories.
-#include "host/system_files.h"
+#include "win/system_files.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "win/dos_path.h"
 
-namespace kor::host {
+namespace kor::win {
 
 namespace fs = std::filesystem;
 
@@ -39,20 +39,20 @@ const std::string& executable_directory() {
 
 std::optional<std::string> find_system_file(std::string_view name, const SystemFilePlaces& places) {
   if (name.empty()) return std::nullopt;
-  if (auto p = existing_file(kor::win::resolve_existing(name))) return p;
+  if (auto p = existing_file(resolve_existing(name))) return p;
   // The name without drive or leading "\", for the directories below.
   std::string_view base = name;
   if (base.size() >= 2 && base[1] == ':') base.remove_prefix(2);
   while (!base.empty() && (base.front() == '\\' || base.front() == '/')) base.remove_prefix(1);
   if (!places.runtime_dir.empty())
-    if (auto p = existing_file(kor::win::resolve_under(places.runtime_dir, base))) return p;
+    if (auto p = existing_file(resolve_under(places.runtime_dir, base))) return p;
   if (!places.start_dir.empty()) {
     std::string in_start = places.start_dir;
     if (in_start.back() != '\\' && in_start.back() != '/' && in_start.back() != ':') in_start += '\\';
-    if (auto p = existing_file(kor::win::resolve_existing(in_start + std::string(base)))) return p;
+    if (auto p = existing_file(resolve_existing(in_start + std::string(base)))) return p;
   }
   std::string in_root{places.drive, ':', '\\'};
-  return existing_file(kor::win::resolve_existing(in_root + std::string(base)));
+  return existing_file(resolve_existing(in_root + std::string(base)));
 }
 
 std::optional<std::string> open_system_file(std::string_view name) {
@@ -68,8 +68,8 @@ const std::string& last_system_file() {
 SystemFilePlaces system_file_places() {
   SystemFilePlaces places;
   places.runtime_dir = runtime_directory();
-  places.start_dir = g_start_dir_override.empty() ? kor::win::start_directory() : g_start_dir_override;
-  places.drive = kor::win::current_drive();
+  places.start_dir = g_start_dir_override.empty() ? start_directory() : g_start_dir_override;
+  places.drive = current_drive();
   return places;
 }
 
@@ -85,4 +85,4 @@ void set_start_directory(const std::string& dos_dir) {
   g_start_dir_override = dos_dir;
 }
 
-}  // namespace kor::host
+}  // namespace kor::win

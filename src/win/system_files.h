@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace kor::host {
+namespace kor::win {
 
 // Where the search looks besides the name itself.
 struct SystemFilePlaces {
@@ -33,13 +33,13 @@ std::optional<std::string> open_system_file(std::string_view name);
 const std::string& last_system_file();
 
 // The current places: the runtime directory (from /proc/self/exe unless set),
-// the start directory (kor::win's unless set) and the current drive.
+// the start directory (the drives' start directory unless set) and the current drive.
 SystemFilePlaces system_file_places();
 // Overrides the run-time system's directory (tests, or a host without
 // /proc); an empty text goes back to the executable's directory.
 void set_runtime_directory(const std::string& host_dir);
 const std::string& runtime_directory();
-// Overrides the start directory (DOS form); empty goes back to kor::win's.
+// Overrides the start directory (DOS form); empty goes back to the drives' one.
 void set_start_directory(const std::string& dos_dir);
 
-}  // namespace kor::host
+}  // namespace kor::win

@@ -1,12 +1,12 @@
 // The file-name builder and the default directory of every file kind.
-#include "host/file_names.h"
+#include "win/file_names.h"
 
 #include <array>
 #include <cstring>
 
 #include "win/dos_path.h"
 
-namespace kor::host {
+namespace kor::win {
 
 namespace {
 
@@ -62,7 +62,7 @@ int build_file_name(char* out, const char* default_dir, const char* default_ext,
 
   for (char& c : s) c = upper(c);
 
-  if (!s.empty() && is_path_char(s[0])) s.insert(0, std::string{kor::win::current_drive(), ':'});
+  if (!s.empty() && is_path_char(s[0])) s.insert(0, std::string{current_drive(), ':'});
   size_t drive_part = (s.size() >= 2 && s[1] == ':' && is_letter(s[0])) ? 2 : 0;
   for (size_t i = drive_part; i < s.size(); ++i)
     if (s[i] == '/' || s[i] == ':') s[i] = '\\';
@@ -146,4 +146,4 @@ std::string complete_directory_name(std::string_view dir) {
   return s;
 }
 
-}  // namespace kor::host
+}  // namespace kor::win
