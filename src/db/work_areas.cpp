@@ -4,7 +4,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "interp/table_lookup.h"
+#include "interp/variables.h"
+
 namespace kor::db {
+
+namespace {
+
+// The field of that name in the table of a slot, or null.
+kor::interp::VariableRecord* find_field(int, const char*) {
+  return nullptr;
+}
+
+}  // namespace
 
 int area_of_name(const char* name) {
   if (!name || !name[0]) return -1;
@@ -17,14 +29,15 @@ int area_of_name(const char* name) {
   return -1;
 }
 
-kor::interp::VariableRecord* find_field(int, const char*) {
-  return nullptr;
-}
-
 bool area_in_use(int) {
   return false;
 }
 
 void close_all_tables() {}
+
+void install_table_lookup() {
+  static constexpr kor::interp::TableLookup lookup{area_of_name, find_field, close_all_tables};
+  kor::interp::set_table_lookup(&lookup);
+}
 
 }  // namespace kor::db

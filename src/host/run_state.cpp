@@ -28,6 +28,7 @@ void install_tables() {
   kor::interp::register_set_statement();
   kor::ui::register_console_statements();
   kor::ui::install_console_sink();
+  kor::db::install_table_lookup();
 
   kor::expr::reset_function_table();
   kor::expr::register_function_families();

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "db/work_areas.h"
 #include "expr/dll_functions.h"
 #include "expr/macro.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
 #include "interp/program.h"
+#include "interp/table_lookup.h"
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 #include "win/file_names.h"
@@ -194,7 +194,7 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       for (; s[n] && n < sizeof name - 1; ++n) name[n] = static_cast<char>(std::toupper((unsigned char)s[n]));
       while (n > 0 && name[n - 1] == ' ') --n;
       name[n] = '\0';
-      int area = kor::db::area_of_name(name);
+      int area = area_of_name(name);
       if (area < 0) raise_error(kNoSuchAlias);
       cr.second_area = area;
       break;

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "db/work_areas.h"
 #include "interp/display.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
 #include "interp/operators.h"
 #include "interp/program.h"
 #include "interp/set_options.h"
+#include "interp/table_lookup.h"
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 
@@ -318,7 +318,7 @@ void clear_memory() {
 
 void clear_all() {
   release_get_list();
-  kor::db::close_all_tables();
+  close_all_tables();
   g_clauses.selected_area = 0;
   clear_memory();
 }

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "db/work_areas.h"
 #include "interp/display.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"

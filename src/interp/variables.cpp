@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "db/work_areas.h"
 #include "interp/display.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
 #include "interp/operators.h"
 #include "interp/program.h"
 #include "interp/set_options.h"
+#include "interp/table_lookup.h"
 #include "interp/value_stack.h"
 
 namespace kor::interp {
@@ -242,14 +242,14 @@ VariableRecord* resolve_symbol(SymbolEntry& row, int symbol_index) {
   if (qualified) {
     int slot = row.area == 0xFFFF ? -1 : row.area;
     if (slot == -1 && row.alias) {
-      slot = kor::db::area_of_name(row.alias);
+      slot = area_of_name(row.alias);
       if (slot < 0) return nullptr;
       row.area = static_cast<uint16_t>(slot);
     }
     if (slot < 0 || slot > 26) return nullptr;
-    rec = slot == kMemoryArea ? g_memory.find(name) : kor::db::find_field(slot, name);
+    rec = slot == kMemoryArea ? g_memory.find(name) : find_field(slot, name);
   } else {
-    rec = kor::db::find_field(g_clauses.target_area, name);
+    rec = find_field(g_clauses.target_area, name);
     if (rec) {
       row.area = static_cast<uint16_t>(g_clauses.target_area);
     } else {
@@ -273,11 +273,11 @@ VariableRecord* resolve_name(const char* text) {
     char name[11];
     copy_name(name, buf + 3);
     if (slot < 0 || slot > 25) return nullptr;
-    return slot == kMemoryArea ? g_memory.find(name) : kor::db::find_field(slot, name);
+    return slot == kMemoryArea ? g_memory.find(name) : find_field(slot, name);
   }
   char name[11];
   copy_name(name, buf);
-  VariableRecord* rec = kor::db::find_field(g_clauses.target_area, name);
+  VariableRecord* rec = find_field(g_clauses.target_area, name);
   return rec ? rec : g_memory.find(name);
 }
 
@@ -286,7 +286,7 @@ VariableRecord* create_memory_variable(SymbolEntry* row, int symbol_index, const
     bool qualified = row->alias != nullptr || !(row->flags & 0x80);
     if (qualified) {
       int slot = row->area;
-      if (row->alias && slot == 0xFFFF) slot = kor::db::area_of_name(row->alias);
+      if (row->alias && slot == 0xFFFF) slot = area_of_name(row->alias);
       if (slot != kMemoryArea) raise_error(kNotInMemoryArea);
     }
     row->area = kMemoryArea;
