@@ -8,11 +8,11 @@
 #include <string>
 
 #include "expr/function_dispatch.h"
+#include "expr/picture.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
-#include "ui/picture.h"
 
 namespace kor::expr {
 
@@ -25,8 +25,8 @@ using namespace kor::interp;
 constexpr int kTransformId = 54;
 
 // The settings of the running statement.
-kor::ui::PictureSettings current_picture_settings() {
-  kor::ui::PictureSettings s;
+PictureSettings current_picture_settings() {
+  PictureSettings s;
   s.set_decimals = set_value(kSetDecimals);
   s.trim_zeros = set_value(kSetTrimZeros) != 0;
   s.number_shape = NumberShape{g_interp.width, g_interp.decimals};
@@ -51,7 +51,7 @@ void fn_transform() {
       // The kinds that have no text, as when a value is popped as text.
       raise_variable_error(nullptr, nullptr, 23, kor::interp::kUnknownKind);
   }
-  const std::string text = kor::ui::format_with_picture(v, picture, current_picture_settings());
+  const std::string text = format_with_picture(v, picture, current_picture_settings());
   char* out = new_string_temp();
   const std::size_t n = text.size() < static_cast<std::size_t>(kMaxText) ? text.size() : kMaxText;
   std::memcpy(out, text.data(), n);

@@ -1,4 +1,4 @@
-#include "ui/picture.h"
+#include "expr/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "expr/date_math.h"
 #include "interp/value.h"
 
-namespace kor::ui {
+namespace kor::expr {
 namespace {
 
 using kor::interp::Value;
@@ -268,4 +268,4 @@ TEST(ValueTextForPicture, PerKind) {
 }
 
 }  // namespace
-}  // namespace kor::ui
+}  // namespace kor::expr

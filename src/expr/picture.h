@@ -2,7 +2,8 @@
 // the template engine that merges a value's text into a template, the
 // numeric display functions, and the display text of a value shown through
 // a picture (@ ... SAY ... PICTURE and TRANSFORM).  GET editing builds its
-// edit buffer with the same template engine.
+// edit buffer with the same template engine.  It lives beside the functions
+// so that TRANSFORM and the console's statements above both reach it.
 //
 // Everything here is a pure function of its arguments: SET DECIMALS, the
 // date format and the figures a statement collected come in as
@@ -75,7 +76,7 @@
 #include "expr/number_format.h"
 #include "interp/value.h"
 
-namespace kor::ui {
+namespace kor::expr {
 
 // The settings a picture display reads.
 struct PictureSettings {
@@ -144,4 +145,4 @@ std::string value_text_for_picture(const kor::interp::Value& v, const PictureSet
 std::string format_with_picture(const kor::interp::Value& v, std::string_view picture,
                                 const PictureSettings& settings);
 
-}  // namespace kor::ui
+}  // namespace kor::expr

@@ -1,4 +1,4 @@
-#include "ui/picture.h"
+#include "expr/picture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "interp/value_stack.h"
 
-namespace kor::ui {
+namespace kor::expr {
 
 namespace {
 
@@ -301,4 +301,4 @@ std::string format_with_picture(const kor::interp::Value& v, std::string_view pi
   return format_text_for_display(value_text_for_picture(v, settings), picture, v.kind, settings);
 }
 
-}  // namespace kor::ui
+}  // namespace kor::expr
