@@ -1,10 +1,11 @@
 // The console's text grid and text output.
 //
-// Every window that receives text carries a TextWindow: a grid of character
-// cells (row 0, column 0 at the top left) that remembers each character with
-// its colour attribute, the cursor, and the screen objects drawn over the
-// background.  This file holds the model only; drawing belongs to the
-// presenter, which paints a window from its cells and objects.
+// Every window that receives text carries a TextWindow (win/cell_grid.h): a
+// grid of character cells (row 0, column 0 at the top left) that remembers
+// each character with its colour attribute, the cursor, and the screen
+// objects drawn over the background.  This file holds what the console adds:
+// the colours from the SET options, the current output window and its cursor
+// copy, and the output router; drawing belongs to the presenter.
 //
 // One window at a time is the current output window: ?, ??, @ ... SAY,
 // CLEAR and the cursor functions act on it.  It is the console unless a
@@ -25,12 +26,13 @@
 #include <string_view>
 #include <vector>
 
+#include "win/cell_grid.h"
+
 namespace kor::ui {
 
 // --- Colour attributes -----------------------------------------------------
 //
-// One byte: low nibble foreground, high nibble background; within a nibble
-// bit 0 blue, bit 1 green, bit 2 red, bit 3 bright.
+// One byte, as the grid stores them (win/cell_grid.h).
 
 // The colours that are not SET options.  The SAY, enhanced, active-GET and
 // saved-enhanced attributes are SET options 9, 10, 37 and 38 and are read
@@ -67,79 +69,30 @@ struct Rgb {
 // the enhanced attributes its complement (low 8 bits).
 void set_default_colours(bool colour_display, Rgb window_colour, Rgb text_colour);
 
-// --- Screen objects ----------------------------------------------------------
-
-enum ObjectKind : int16_t {
-  kObjectBox = 1,
-  kObjectLine = 2,  // line between cells
-  kObjectFontText = 9,
-  kObjectBitmap = 10,
-  kObjectPicture = 11,
-  kObjectFreeLine = 12,  // DRAW
-  kObjectRoundedRect = 14,
-  // 3 to 8: child controls
-};
-
-// A shape drawn over the background when the window is painted, in creation
-// order.  Rectangles are in client pixels (a line's are its two end points).
-struct ScreenObject {
-  int16_t id = 0;  // 0 or a running number; -1 text with transparent background
-  int16_t left = 0, top = 0, right = 0, bottom = 0;
-  int16_t kind = 0;   // ObjectKind
-  int16_t count = 0;  // box frames, line thickness, text length, corner radius
-  int16_t style = 0;  // font slot (text), radius override and pen width (kind 14)
-  int16_t attribute = 240;
-  std::string text;  // kind 9
-};
-
-// --- Text-window record -----------------------------------------------------
-
-inline constexpr int16_t kWindowNoBuffer = 0x800;  // text drawn, not remembered
-
-// A cell: character 0 is an empty cell, which is not drawn (it shows the
-// window attribute's background).
-struct Cell {
-  uint8_t ch = 0;
-  uint8_t attribute = 0;
-};
-
-struct TextWindow {
-  int16_t flags = 0;              // kWindowNoBuffer; other bits from the window definition
-  int16_t buffer_rows = 0;        // rows of the cell buffer (at least the visible rows)
-  int16_t buffer_cols = 0;        // columns of the cell buffer (at least the visible columns)
-  int16_t visible_rows = 0;       // rows that fit into the client area
-  int16_t visible_cols = 0;       // columns that fit into the client area
-  int16_t cursor_row = 0;         // current output row
-  int16_t cursor_col = 0;         // current output column (may equal buffer_cols)
-  int16_t horizontal_offset = 0;  // first buffer column shown at the left edge
-  int16_t reserved = 0;
-  int16_t line_height = 16;           // pixels
-  int16_t char_width = 8;             // pixels
-  int16_t window_attribute = 240;     // its background fills the window when cleared
-  int16_t font = 0;                   // font created for this window, 0 for a stock font
-  std::vector<ScreenObject> objects;  // in creation order
-  int16_t next_object_id = 2;         // restarts at 2 when the list is cleared
-  const void* focus = nullptr;        // control or GET that last had the focus here
-  // (buffer_rows + 1) x buffer_cols cells, row after row.  The spare row
-  // takes a line feed below the last buffer row.
-  std::vector<Cell> cells;
-
-  bool has_buffer() const { return !(flags & kWindowNoBuffer) && !cells.empty(); }
-  // Rows held in cells (buffer_rows + 1 when there is a buffer).
-  int cell_rows() const { return buffer_cols > 0 ? static_cast<int>(cells.size()) / buffer_cols : 0; }
-  Cell& cell(int row, int col) { return cells[static_cast<size_t>(row) * buffer_cols + col]; }
-  const Cell& cell(int row, int col) const { return cells[static_cast<size_t>(row) * buffer_cols + col]; }
-};
-
-// A window record with an empty buffer of (buffer_rows + 1) x buffer_cols
-// cells; the buffer is at least the visible grid.
-TextWindow make_text_window(int visible_rows, int visible_cols, int buffer_rows, int buffer_cols,
-                            int16_t attribute);
-
-// A new visible grid after the window was resized.  When it exceeds the
-// buffer in either direction the buffer is made (visible rows + 2) x (visible
-// columns + 2) and starts empty; the visible size is updated in all cases.
-void resize_grid(TextWindow& w, int visible_rows, int visible_cols);
+// --- Windows -------------------------------------------------------------------
+//
+// The console's windows are the platform's text windows: the record, its
+// cells and screen objects, and the pure grid operations are in
+// win/cell_grid.h.  The console adds the current output window, the cursor
+// copy, the selected attribute and the bell around them.
+using kor::win::Cell;
+using kor::win::clear_region;
+using kor::win::clear_row_part;
+using kor::win::clear_to_end_of_window;
+using kor::win::kObjectBitmap;
+using kor::win::kObjectBox;
+using kor::win::kObjectFontText;
+using kor::win::kObjectFreeLine;
+using kor::win::kObjectLine;
+using kor::win::kObjectPicture;
+using kor::win::kObjectRoundedRect;
+using kor::win::kWindowNoBuffer;
+using kor::win::make_text_window;
+using kor::win::ObjectKind;
+using kor::win::resize_grid;
+using kor::win::screen_text;
+using kor::win::ScreenObject;
+using kor::win::TextWindow;
 
 // The console's grid without a display: 25 x 80 visible, a buffer of 26 rows
 // (the host creates one row more than fits) and 80 columns.
@@ -158,8 +111,8 @@ void reset_console();
 // --- Cursor ------------------------------------------------------------------
 
 // Ignored when row < 0, row >= buffer rows, col < 0 or col >= buffer columns;
-// otherwise stores the cursor (and the copy below for the current output
-// window).
+// otherwise stores the cursor (kor::win::place_cursor) and the copy below for
+// the current output window.
 void set_cursor(TextWindow& w, int row, int col);
 
 // The cursor copy that ROW() and COL() return.
@@ -173,13 +126,8 @@ extern std::function<void()> g_beep_hook;
 void beep();
 
 // The console write: moves the cursor to (row, col) by the rules of
-// set_cursor, selects the attribute and writes the text at the cursor.
-// Runs between the control characters 7, 10 and 13 are stored from the
-// cursor, at most up to the buffer's last column, and the cursor column
-// advances by the number stored.  7 beeps, 13 returns to column 0, 10
-// returns to column 0 and moves one row down; on the last visible row it
-// scrolls instead: rows 1 .. visible - 1 move up one row and the last
-// visible row becomes empty.
+// set_cursor, selects the attribute and writes the text at the cursor by the
+// rules of kor::win::write_cells; character 7 beeps.
 void write_text(TextWindow& w, int row, int col, const char* text, size_t len, int16_t attribute);
 // The same at the window's cursor.
 void write_at_cursor(TextWindow& w, const char* text, size_t len, int16_t attribute);
@@ -189,17 +137,9 @@ void write_message_text(const char* text);
 
 // --- Clearing ------------------------------------------------------------------
 
-// All cells empty, all screen objects removed, the attribute becomes the
-// window attribute, the cursor goes to 0, 0.
+// kor::win::erase_window (all cells and objects gone, the cursor at 0, 0),
+// the cursor copy following.
 void clear_window(TextWindow& w, int16_t attribute);
-// Cells from_col..to_col (inclusive, clipped to the buffer) of a row empty.
-void clear_row_part(TextWindow& w, int row, int from_col, int to_col, int16_t attribute);
-// Rows r1..r2, columns c1..c2 (inclusive, either order) empty; screen objects
-// touching the region are removed first (boxes only when an edge crosses it).
-void clear_region(TextWindow& w, int r1, int c1, int r2, int c2);
-// From the cursor to the end of its row and every row below it to the last
-// visible row.
-void clear_to_end_of_window(TextWindow& w, int16_t attribute);
 
 // The current output window with the standard attribute (CLEAR).
 void clear_output_window();
@@ -226,13 +166,6 @@ void close_alternate();
 bool alternate_open();
 int alternate_row();
 int alternate_col();
-
-// --- Screen text -----------------------------------------------------------
-
-// One line per visible row (rows 0 .. visible - 1, the visible columns from
-// the horizontal offset), empty cells as blanks, trailing blanks and
-// trailing empty rows removed; lines end with "\n".
-std::string screen_text(const TextWindow& w);
 
 // --- ? and ?? lists ----------------------------------------------------------
 
