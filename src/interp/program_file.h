@@ -31,6 +31,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "win/byte_order.h"
 
@@ -91,5 +92,42 @@ inline constexpr int kHeaderSize = sizeof(ProgramHeader);
 inline constexpr int kSymbolEntrySize = sizeof(SymbolFileEntry);
 inline constexpr int kProcedureEntrySize = sizeof(ProcedureFileEntry);
 inline constexpr int kDllEntrySize = sizeof(DllFileEntry);
+
+// --- Reading -------------------------------------------------------------------
+
+// Where a program file is read from: the bytes of a whole file, or an open
+// file.  Both go through the same steps, so that a file that comes up short
+// on disk fails with the same error as the same bytes in memory.
+class ProgramFileSource {
+ public:
+  virtual ~ProgramFileSource() = default;
+  // Moves to a byte position; false when it lies past the end.
+  virtual bool seek(uint64_t position) = 0;
+  // Reads count bytes at the position: false when fewer arrive.
+  virtual bool read(void* out, size_t count) = 0;
+};
+
+// The parts of a program file as stored, each read from where the header
+// places it.  The image starts at byte start of the source (0 for a program
+// file of its own).
+struct ProgramFileParts {
+  ProgramHeader header{};
+  std::vector<char> pool;  // pool bytes plus one NUL
+  std::vector<SymbolFileEntry> symbols;
+  std::vector<ProcedureFileEntry> procedures;
+  std::vector<DllFileEntry> dlls;
+  std::vector<uint16_t> code;  // the code bytes as words, an odd last byte zero padded
+  uint32_t code_size = 0;      // bytes of code (the low 16 bits of the header's)
+  // The error number of the step that failed (interp/error_numbers.h):
+  // kNotAProgramFile (start past the end, bad magic, pool), kProgramTooShort
+  // (short header), kProgramHeaderUnreadable (symbols), kProgramUnreadable
+  // (procedures or DLL table), or kNoError for a short code block;
+  // meaningful only when !complete.
+  int error = 0;
+  bool complete = false;
+};
+
+ProgramFileParts read_program_file(ProgramFileSource& in, uint32_t start);
+ProgramFileParts read_program_file(const std::vector<uint8_t>& bytes, uint32_t start);
 
 }  // namespace kor::interp

@@ -30,39 +30,8 @@ const char* pool_pointer(const ProgramImage& img, uint16_t off) {
   return img.pool.data() + off;
 }
 
-// Where an image is read from: the bytes of a whole file, or the open file
-// itself.  Both go through the same steps below, so that a file that comes
-// up short on disk fails with the same error as the same bytes in memory.
-class ImageSource {
- public:
-  virtual ~ImageSource() = default;
-  // Moves to a byte position; false when it lies past the end.
-  virtual bool seek(uint64_t position) = 0;
-  // Reads count bytes at the position: false when fewer arrive.
-  virtual bool read(void* out, size_t count) = 0;
-};
-
-class ByteSource final : public ImageSource {
- public:
-  explicit ByteSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  bool seek(uint64_t position) override {
-    if (position > bytes_.size()) return false;
-    position_ = static_cast<size_t>(position);
-    return true;
-  }
-  bool read(void* out, size_t count) override {
-    if (count > bytes_.size() - position_) return false;
-    if (count) std::memcpy(out, bytes_.data() + position_, count);
-    position_ += count;
-    return true;
-  }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-  size_t position_ = 0;
-};
-
-class FileSource final : public ImageSource {
+// An open program file as the source of its parts.
+class FileSource final : public ProgramFileSource {
  public:
   explicit FileSource(kor::win::File& file) : file_(file), size_(file.size()) {}
   bool seek(uint64_t position) override {
@@ -79,43 +48,22 @@ class FileSource final : public ImageSource {
   int64_t size_;
 };
 
-// The steps of reading an image, each failing with its error number (0 for
-// a short code block, which shows no box of its own).
-ReadResult read_steps(ImageSource& in, uint32_t start) {
+// The run-time image of a program file's parts: names as pointers into the
+// pool, symbol rows with their caches, the code padded for the statement
+// loop.
+ReadResult make_image(ProgramFileParts parts) {
   ReadResult r;
-  auto fail = [&r](int error) {
-    r.error = error;
-    return std::move(r);
-  };
-  if (start != 0 && !in.seek(start)) return fail(kNotAProgramFile);
-  ProgramHeader h;
-  if (!in.read(&h, sizeof h)) return fail(kProgramTooShort);
-  uint16_t magic = h.magic.get();
-  if (magic != kMagicA && magic != kMagicB) return fail(kNotAProgramFile);
-  uint16_t symbol_count = h.symbol_count.get();
-  uint32_t pool_offset = h.pool_offset.get();
-  uint32_t pool_end = h.pool_end.get();
-  uint32_t code_size = h.code_size.get() & 0xFFFF;
-  int32_t code_offset = static_cast<int16_t>(h.code_offset.get());
-  uint16_t procedure_count = h.procedure_count.get();
-  uint16_t dll_count = h.dll_count.get();
-
+  if (!parts.complete) {
+    r.error = parts.error;
+    return r;
+  }
   auto img = std::make_unique<ProgramImage>();
-  img->code_size = code_size;
-
-  // The pool: from pool_offset to pool_end inclusive (low 16 bits).
-  uint32_t pool_size = static_cast<uint16_t>((pool_end & 0xFFFF) - (pool_offset & 0xFFFF) + 1);
-  img->pool.assign(pool_size + 1, '\0');
-  if (!in.seek(uint64_t(start) + pool_offset) || !in.read(img->pool.data(), pool_size))
-    return fail(kNotAProgramFile);
-
-  std::vector<SymbolFileEntry> symbols(symbol_count);
-  if (!in.seek(uint64_t(start) + h.symbol_offset.get()) ||
-      !in.read(symbols.data(), symbols.size() * sizeof(SymbolFileEntry)))
-    return fail(kProgramHeaderUnreadable);
+  img->code_size = parts.code_size;
+  img->pool = std::move(parts.pool);
+  const int symbol_count = static_cast<int>(parts.symbols.size());
   img->symbols.resize(symbol_count + 1);
   for (int i = 0; i < symbol_count; ++i) {
-    const SymbolFileEntry& e = symbols[i];
+    const SymbolFileEntry& e = parts.symbols[i];
     SymbolEntry& row = img->symbols[i];
     row.name = pool_pointer(*img, e.name.get());
     uint16_t area = e.area.get();
@@ -125,35 +73,15 @@ ReadResult read_steps(ImageSource& in, uint32_t start) {
     row.area = row.alias ? kNoArea : area;
     row.extra = e.extra.get();
   }
-
-  if (procedure_count) {
-    std::vector<ProcedureFileEntry> entries(procedure_count);
-    if (!in.seek(uint64_t(start) + h.procedure_offset.get()) ||
-        !in.read(entries.data(), entries.size() * sizeof(ProcedureFileEntry)))
-      return fail(kProgramUnreadable);
-    img->procedures.resize(procedure_count);
-    for (int i = 0; i < procedure_count; ++i)
-      img->procedures[i] = {pool_pointer(*img, entries[i].name.get()), entries[i].entry.get(),
-                            entries[i].kind.get()};
-  }
-
-  if (dll_count) {
-    std::vector<DllFileEntry> entries(dll_count);
-    if (!in.seek(uint64_t(start) + pool_end) ||
-        !in.read(entries.data(), entries.size() * sizeof(DllFileEntry)))
-      return fail(kProgramUnreadable);
-    r.dlls.resize(dll_count);
-    for (int i = 0; i < dll_count; ++i)
-      r.dlls[i] = {pool_pointer(*img, entries[i].function_name.get()),
-                   pool_pointer(*img, entries[i].library_name.get()), entries[i].naming.get(),
-                   entries[i].result_kind.get()};
-  }
-
-  // The code, zero padded to whole words.
-  int64_t code_pos = int64_t(start) + code_offset;
-  img->code.assign((code_size + 1) / 2 + kCodePadding, 0);
-  if (code_pos < 0 || !in.seek(static_cast<uint64_t>(code_pos)) || !in.read(img->code.data(), code_size))
-    return fail(kNoError);
+  img->procedures.reserve(parts.procedures.size());
+  for (const ProcedureFileEntry& e : parts.procedures)
+    img->procedures.push_back({pool_pointer(*img, e.name.get()), e.entry.get(), e.kind.get()});
+  r.dlls.reserve(parts.dlls.size());
+  for (const DllFileEntry& e : parts.dlls)
+    r.dlls.push_back({pool_pointer(*img, e.function_name.get()), pool_pointer(*img, e.library_name.get()),
+                      e.naming.get(), e.result_kind.get()});
+  img->code = std::move(parts.code);
+  img->code.resize(img->code.size() + kCodePadding, 0);
   r.image = std::move(img);
   return r;
 }
@@ -161,8 +89,7 @@ ReadResult read_steps(ImageSource& in, uint32_t start) {
 }  // namespace
 
 ReadResult parse_image(const std::vector<uint8_t>& bytes, uint32_t start) {
-  ByteSource in(bytes);
-  return read_steps(in, start);
+  return make_image(read_program_file(bytes, start));
 }
 
 ProgramView g_view;
@@ -206,7 +133,7 @@ std::unique_ptr<ProgramImage> read_image(const std::string& name, const std::str
     return nullptr;
   }
   FileSource in(file);
-  ReadResult r = read_steps(in, start);
+  ReadResult r = make_image(read_program_file(in, start));
   if (!r.image) {
     if (r.error) show_load_error(r.error, name.c_str());
     return nullptr;
