@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "interp/instructions.h"
-#include "interp/program.h"
+#include "interp/program_file.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ using kor::interp::Operands;
 
 // Lists the items of the record from word i to end (one past its last word);
 // false when the record does not decode as the instruction table says.
-bool list_items(const kor::interp::ProgramImage& img, const uint16_t* code, size_t i, size_t end) {
+bool list_items(const std::vector<char>& pool, const uint16_t* code, size_t i, size_t end) {
   while (i < end) {
     uint16_t c = code[i++];
     if (c == kor::interp::kEndItem) {
@@ -46,8 +46,8 @@ bool list_items(const kor::interp::ProgramImage& img, const uint16_t* code, size
         }
         for (int k = 0; k < n; ++k) {
           uint16_t w = code[i++];
-          if (c == kor::interp::item::kPoolString && w < img.pool.size())
-            std::printf(" \"%s\"", img.pool.data() + w);
+          if (c == kor::interp::item::kPoolString && w < pool.size())
+            std::printf(" \"%s\"", pool.data() + w);
           else
             std::printf(" %d", static_cast<int16_t>(w));
         }
@@ -93,34 +93,39 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  kor::interp::ReadResult r = kor::interp::parse_image(bytes, 0);
-  if (!r.image) {
-    std::cerr << "kordump: not a program file (error " << r.error << ")\n";
+  const kor::interp::ProgramFileParts parts = kor::interp::read_program_file(bytes, 0);
+  if (!parts.complete) {
+    std::cerr << "kordump: not a program file (error " << parts.error << ")\n";
     return 1;
   }
-  const kor::interp::ProgramImage& img = *r.image;
-  std::printf("magic %04X  symbols %d  procedures %zu  dlls %zu  pool %zu bytes  code %u bytes\n",
-              bytes[0] | (bytes[1] << 8), img.symbol_count(), img.procedures.size(), r.dlls.size(),
-              img.pool.size() - 1, img.code_size);
+  // A pool offset outside the pool names the empty text, as in the loader.
+  auto pool_text = [&parts](uint16_t off) {
+    return off < parts.pool.size() ? parts.pool.data() + off : parts.pool.data() + parts.pool.size() - 1;
+  };
+  std::printf("magic %04X  symbols %zu  procedures %zu  dlls %zu  pool %zu bytes  code %u bytes\n",
+              parts.header.magic.get(), parts.symbols.size(), parts.procedures.size(), parts.dlls.size(),
+              parts.pool.size() - 1, parts.code_size);
   std::printf("\nsymbols:\n");
-  for (int i = 0; i < img.symbol_count(); ++i)
-    std::printf("  %4d  %-10s area %04X\n", i, img.symbols[i].name ? img.symbols[i].name : "?",
-                img.symbols[i].area);
+  for (size_t i = 0; i < parts.symbols.size(); ++i) {
+    const kor::interp::SymbolFileEntry& e = parts.symbols[i];
+    // A name qualified by an alias has no fixed area.
+    const unsigned area = e.alias.get() != kor::interp::kNoAlias ? kor::interp::kNoArea : e.area.get();
+    std::printf("  %4zu  %-10s area %04X\n", i, pool_text(e.name.get()), area);
+  }
   std::printf("\nprocedures:\n");
-  for (const auto& p : img.procedures)
-    std::printf("  %-10s entry %u kind %u\n", p.name ? p.name : "?", p.entry, p.kind);
-  if (!r.dlls.empty()) {
+  for (const auto& p : parts.procedures)
+    std::printf("  %-10s entry %u kind %u\n", pool_text(p.name.get()), p.entry.get(), p.kind.get());
+  if (!parts.dlls.empty()) {
     std::printf("\nlibrary functions:\n");
-    for (size_t i = 0; i < r.dlls.size(); ++i) {
-      const auto& d = r.dlls[i];
-      std::printf("  %04zX  %s in %s  naming %u result %u\n", 0x4000 + i,
-                  d.function_name ? d.function_name : "?", d.library_name ? d.library_name : "?", d.naming,
-                  d.result_kind);
+    for (size_t i = 0; i < parts.dlls.size(); ++i) {
+      const kor::interp::DllFileEntry& d = parts.dlls[i];
+      std::printf("  %04zX  %s in %s  naming %u result %u\n", 0x4000 + i, pool_text(d.function_name.get()),
+                  pool_text(d.library_name.get()), d.naming.get(), d.result_kind.get());
     }
   }
   std::printf("\ncode:\n");
-  const uint16_t* code = img.code_base();
-  size_t words = img.code_size / 2, pos = 0;
+  const uint16_t* code = parts.code.data();
+  size_t words = parts.code_size / 2, pos = 0;
   bool bad = false;
   while (pos < words) {
     uint16_t len = code[pos];
@@ -136,7 +141,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%5zu  [%u]", pos, len);
     size_t end = pos + len;
-    if (!list_items(img, code, pos + 1, end)) bad = true;
+    if (!list_items(parts.pool, code, pos + 1, end)) bad = true;
     pos = end;
   }
   return bad ? 2 : 0;
