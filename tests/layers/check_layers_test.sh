@@ -46,6 +46,15 @@ printf '#include "interp/program.h"\n' >> "$work/src/compiler/c.cpp"
 expect_fail "the compiler including the run-time image" "compiler may not include interp/program.h"
 
 fresh_tree
+printf '#include <ui/console.h>\n#include <sys/stat.h>\n' > "$work/src/db/d.cpp"
+expect_fail "an include in angle brackets" "src/db/d.cpp:1: db may not include ui/console.h"
+grep -q "sys/stat.h" "$work/out" && { echo "FAIL: a system header was taken for one of ours"; exit 1; }
+
+fresh_tree
+mkdir -p "$work/src/win/deep" && printf '#include "host/h.h"\n' > "$work/src/win/deep/x.cpp"
+expect_fail "a file in a subfolder" "src/win/deep/x.cpp:1: win may not include host/h.h"
+
+fresh_tree
 printf '#include "interp/value.h"\n' > "$work/src/expr/macro.h"
 expect_fail "a pure header turning impure" "src/expr/macro.h:1: pure header may not include interp/value.h"
 
