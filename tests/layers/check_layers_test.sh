@@ -55,8 +55,10 @@ mkdir -p "$work/src/win/deep" && printf '#include "host/h.h"\n' > "$work/src/win
 expect_fail "a file in a subfolder" "src/win/deep/x.cpp:1: win may not include host/h.h"
 
 fresh_tree
-printf '#include "interp/value.h"\n' > "$work/src/expr/macro.h"
-expect_fail "a pure header turning impure" "src/expr/macro.h:1: pure header may not include interp/value.h"
+printf '#include "interp/error_numbers.h"\n#include "win/a.h"\n#include "expr/date_math.h"\n' > "$work/src/expr/macro.h"
+expect_pass "a pure header including interp, win and another pure header"
+printf '#include "expr/macro_compiler.h"\n' >> "$work/src/expr/macro.h"
+expect_fail "a pure header turning impure" "src/expr/macro.h:4: pure header may not include expr/macro_compiler.h"
 
 fresh_tree
 rm "$work/src/expr/number_format.h"
