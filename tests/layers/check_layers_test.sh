@@ -51,6 +51,15 @@ expect_fail "an include in angle brackets" "src/db/d.cpp:1: db may not include u
 grep -q "sys/stat.h" "$work/out" && { echo "FAIL: a system header was taken for one of ours"; exit 1; }
 
 fresh_tree
+printf '// kor::ui installs the sink\nnamespace kor::ui {\nvoid release_get_list();\n}\n' > "$work/src/interp/back_door.cpp"
+expect_fail "a declaration of its own of something above" "src/interp/back_door.cpp:2: interp may not name kor::ui"
+grep -q "back_door.cpp:1:" "$work/out" && { echo "FAIL: a comment was taken for code"; exit 1; }
+
+fresh_tree
+printf 'int f() { return kor::db::close_all_tables(), kor::expr::g(), kor::win::h(), kor::std_like(); }\n' > "$work/src/ui/calls.cpp"
+expect_pass "names of the layers below"
+
+fresh_tree
 mkdir -p "$work/src/win/deep" && printf '#include "host/h.h"\n' > "$work/src/win/deep/x.cpp"
 expect_fail "a file in a subfolder" "src/win/deep/x.cpp:1: win may not include host/h.h"
 
