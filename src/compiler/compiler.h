@@ -23,7 +23,18 @@
 // - ? and ?? items: column, width and decimals as Integers (-1, 0, -1 when
 //   absent), then the item as an expression block; the flag word carries the
 //   number of items (see kSetOptionNames in compile_tables.cpp for SET).
+// - REPORT FORM and LABEL FORM: the layout file is read when the program is
+//   compiled and its definition written into the code.  The definitions
+//   follow the last record of the code, behind an end-of-program record of
+//   their own, so that the statement loop never reaches them; word 0 of each
+//   holds its length in words.  The statement: its clauses in the order
+//   written (NEXT/RECORD n by clause 511, FOR by 567, WHILE by 571, HEADING
+//   into text buffer A by 519, TO FILE into file name 1 by 552), the scope
+//   kind by 510 (ALL when none is written, WHILE when only WHILE is), the
+//   definition's position as an Integer, the flag word, the opcode.  The
+//   layouts of both definitions are drawn in form_statements.cpp.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -43,11 +54,17 @@ struct CompileError : std::runtime_error {
 // ".PRG" added when it has no extension); nothing when there is none.
 using ProcedureFileReader = std::function<std::optional<std::string>(const std::string& file_name)>;
 
+// Reads the report or label layout file that REPORT FORM or LABEL FORM
+// names (upper case, ".FRM" or ".LBL" added when it has no extension);
+// nothing when there is none.
+using LayoutFileReader = std::function<std::optional<std::vector<uint8_t>>(const std::string& file_name)>;
+
 // Compiles source text; throws CompileError.  program_name is the routine
 // name of the main code (the file name without directory and extension).
 // The procedures and functions of the files named by SET PROCEDURE TO are
 // compiled into the same program file.
 std::vector<uint8_t> compile_program(const std::string& source, const std::string& program_name,
-                                     const ProcedureFileReader& read_procedure_file = nullptr);
+                                     const ProcedureFileReader& read_procedure_file = nullptr,
+                                     const LayoutFileReader& read_layout = nullptr);
 
 }  // namespace kor::compiler

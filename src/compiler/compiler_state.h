@@ -8,7 +8,9 @@
 
 #include "compiler/compile_tables.h"
 #include "compiler/compiler.h"
+#include "compiler/label_layout.h"
 #include "compiler/program_builder.h"
+#include "compiler/report_layout.h"
 #include "compiler/source_reader.h"
 #include "expr/expression_parser.h"
 #include "expr/tokenizer.h"
@@ -30,7 +32,8 @@ namespace clause = kor::interp::clause;
 // items, constants pool constants, faults source errors of the current line.
 class Compiler final : private kor::expr::ExpressionEmitter {
  public:
-  Compiler(const std::string& source, const std::string& program_name, ProcedureFileReader reader);
+  Compiler(const std::string& source, const std::string& program_name, ProcedureFileReader reader,
+           LayoutFileReader read_layout = nullptr);
   std::vector<uint8_t> run();
 
  private:
@@ -153,6 +156,25 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_cd();
   void declare_external(const std::string& text);  // EXTERNAL, read before the code
   void simple(int opcode);
+  // REPORT FORM and LABEL FORM, and their definitions (form_statements.cpp).
+  struct FormDefinition {
+    bool report = true;
+    std::string file;    // the layout file's name, upper case
+    int line = 0;        // the first statement naming it
+    std::string source;  // the procedure file of that statement, empty for the source
+    ReportLayout report_layout;
+    LabelLayout label_layout;
+    std::vector<uint16_t> fixups;  // the statements' operands
+  };
+  void st_form(bool report);
+  std::string form_name_operand();
+  size_t find_form(bool report, const std::string& file);
+  void emit_forms();
+  void emit_inline_block();
+  uint16_t emit_form(const FormDefinition& f);
+  uint16_t emit_form_text(uint16_t text_base, const std::string& text);
+  uint16_t emit_form_expression(uint16_t text_base, const std::string& file, const std::string& what,
+                                const std::string& text);
   void close_main();
   void close_routine();
   Block& innermost(Block::Kind kind, const char* statement);
@@ -188,6 +210,8 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   std::string file_;  // the procedure file being compiled, empty for the source
   void add_procedure_file(const std::string& name);
   void scan_declarations(const std::vector<SourceLine>& lines);
+  LayoutFileReader read_layout_;
+  std::vector<FormDefinition> forms_;
 };
 
 }  // namespace kor::compiler

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "compiler/compiler.h"
 
@@ -90,7 +92,21 @@ int main(int argc, char** argv) {
       t << f.rdbuf();
       return t.str();
     };
-    std::vector<uint8_t> image = kor::compiler::compile_program(text.str(), shown, read_procedure_file);
+    // Report and label layouts likewise.
+    auto read_layout = [&](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+      std::string n = name;
+      for (char& c : n)
+        if (c == '\\') c = '/';
+      std::filesystem::path rel(n);
+      if (rel.is_absolute() || n.find(':') != std::string::npos) return std::nullopt;
+      auto found = find_ignoring_case(source_dir / rel.parent_path(), rel.filename().string());
+      if (!found) return std::nullopt;
+      std::ifstream f(*found, std::ios::binary);
+      if (!f) return std::nullopt;
+      return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    std::vector<uint8_t> image =
+        kor::compiler::compile_program(text.str(), shown, read_procedure_file, read_layout);
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     if (!out) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/form_dump.h"
 #include "interp/instructions.h"
 #include "interp/program_file.h"
 
@@ -127,7 +128,29 @@ int main(int argc, char** argv) {
   const uint16_t* code = parts.code.data();
   size_t words = parts.code_size / 2, pos = 0;
   bool bad = false;
+  // Report and label definitions are listed by their fields.
+  const kor::compiler::FormPositions forms = kor::compiler::find_form_positions(code, words);
+  kor::compiler::DumpNames names;
+  names.pool_text = [&pool_text](uint16_t off) { return std::string(pool_text(off)); };
+  names.pool_double = [&parts](uint16_t off) {
+    double v = 0;
+    if (off + sizeof v <= parts.pool.size()) std::memcpy(&v, parts.pool.data() + off, sizeof v);
+    return v;
+  };
+  names.symbol_name = [&parts, &pool_text](uint16_t i) {
+    return std::string(i < parts.symbols.size() ? pool_text(parts.symbols[i].name.get()) : "?");
+  };
   while (pos < words) {
+    bool report = forms.reports.count(pos) != 0;
+    if (report || forms.labels.count(pos)) {
+      size_t len = kor::compiler::dump_form(code, words, pos, report, names);
+      if (len == 0) {
+        bad = true;
+        break;
+      }
+      pos += len;
+      continue;
+    }
     uint16_t len = code[pos];
     if (len == 2 && pos + 1 < words && code[pos + 1] == 0xFFFF) {
       std::printf("%5zu  end of program\n", pos);

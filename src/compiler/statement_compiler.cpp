@@ -12,11 +12,13 @@ namespace kor::compiler {
 namespace arith = kor::expr::arithmetic;
 namespace rel = kor::expr::relational;
 
-Compiler::Compiler(const std::string& source, const std::string& program_name, ProcedureFileReader reader)
+Compiler::Compiler(const std::string& source, const std::string& program_name, ProcedureFileReader reader,
+                   LayoutFileReader read_layout)
     : source_(source),
       program_name_(program_name),
       routine_(program_name),
-      read_procedure_file_(std::move(reader)) {
+      read_procedure_file_(std::move(reader)),
+      read_layout_(std::move(read_layout)) {
   tok_.set_user_functions_allowed(true);
 }
 
@@ -307,6 +309,7 @@ std::vector<uint8_t> Compiler::run() {
     if (in_routine_) close_routine();
   }
   file_.clear();
+  emit_forms();
   // Routines called before their definition, or not defined here.
   for (auto& [name, places] : entry_fixups_) {
     auto it = routines_.find(name);
@@ -591,6 +594,8 @@ void Compiler::statement(const Token& first) {
     case 109: drop_rest(tok_); return;  // EXTERNAL: read before the code
     case 70:                            // TEXT: its lines follow as ? lines
     case 86: drop_rest(tok_); return;   // ENDTEXT
+    case 67: st_form(true); return;     // REPORT FORM
+    case 88: st_form(false); return;    // LABEL FORM
     case 110: fail("END is not a statement here");
     case 89:  // MENU
       if (accept_word("TO")) not_this_language("MENU TO");
@@ -1427,8 +1432,9 @@ void Compiler::st_cd() {
 }
 
 std::vector<uint8_t> compile_program(const std::string& source, const std::string& program_name,
-                                     const ProcedureFileReader& read_procedure_file) {
-  Compiler c(source, program_name, read_procedure_file);
+                                     const ProcedureFileReader& read_procedure_file,
+                                     const LayoutFileReader& read_layout) {
+  Compiler c(source, program_name, read_procedure_file, read_layout);
   return c.run();
 }
 
