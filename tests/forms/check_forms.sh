@@ -11,6 +11,12 @@ cp "$src/tests/forms/forms.prg" . || exit 1
 "$build/korc" forms.prg || { echo "forms.prg does not compile"; exit 1; }
 "$build/kordump" forms.kvp > forms.dump || { echo "kordump fails on forms.kvp"; exit 1; }
 sed -n '/^code:/,$p' forms.dump | diff -u "$src/tests/forms/forms.expected" - || exit 1
+# The definitions follow the code of the last routine; running the program
+# never reaches them.
+printf 'IF .F.\n  REPORT FORM sales\nENDIF\nDO greet\n? "end"\nPROCEDURE greet\n? "hello"\nIF .F.\n  LABEL FORM addr\nENDIF\nRETURN\n' > around.prg
+"$build/korc" around.prg || { echo "around.prg does not compile"; exit 1; }
+"$build/korrun" --headless --screen around.screen around.kvp || { echo "around.kvp fails"; exit 1; }
+printf '\nhello\nend\n' | diff -u - around.screen || exit 1
 status=0
 while IFS='|' read -r statement message; do
   printf '? 1\n%s\n' "$statement" > fault.prg

@@ -92,6 +92,10 @@ CASES = {
     "Plain.FRM": frm(columns=[{"contents": "'x'", "width": 5}], width=40, lines=20, left=0),
     "ADDR.LBL": lbl(["NAME", "UPPER(CITY)", "", "'Dear ' + NAME"], remarks="three across",
                     width=35, left=2, between=1, spaces=3, across=3),
+    # A page heading of five lines keeps four; an empty heading line in the
+    # middle of a column's heading stays a line.
+    "heads.frm": frm(page_heading="1;2;3;4;5", columns=[{"contents": "N", "width": 3, "heading": "A;;B  "}],
+                     width=30, lines=10, left=0),
     # Faults.
     "short.frm": frm(columns=[{"contents": "NAME", "width": 5}])[:1000],
     "nosig.frm": b"\x03\x00" + frm(columns=[{"contents": "NAME", "width": 5}])[2:],
