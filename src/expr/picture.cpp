@@ -77,6 +77,26 @@ std::string reformat_number(std::string_view source, const TemplateShape& shape,
   return text;
 }
 
+// A character at a copy position: "!" shows letters in upper case, and a
+// "Y" shows the letter of a Logical as Y or N.
+char shown_at(char t, char c, int kind) {
+  const char u = upper(t);
+  if (u == '!') return upper(c);
+  if (u == 'Y' && kind == kor::interp::kLogical) {
+    if (upper(c) == 'T') return 'Y';
+    if (upper(c) == 'F') return 'N';
+  }
+  return c;
+}
+
+// The text a value's template works on: a Logical is its letter, not the
+// dotted text it prints as.
+std::string template_source(std::string_view value_text, int kind) {
+  if (kind == kor::interp::kLogical && value_text.size() == 3 && value_text[0] == '.' && value_text[2] == '.')
+    return std::string(1, value_text[1]);
+  return std::string(value_text);
+}
+
 }  // namespace
 
 ParsedPicture parse_picture(std::string_view picture) {
@@ -165,7 +185,7 @@ std::string apply_template(std::string_view source, std::string_view tmpl, bool 
     const char t = tmpl[static_cast<std::size_t>(position)];
     char& out = dest[static_cast<std::size_t>(position)];
     if (is_copy_position(t)) {
-      char c = src[next++];
+      char c = shown_at(t, src[next++], kind);
       out = c;
       if (c != ' ' && c != '-' && c != '+') digit_seen = true;
     } else if (fill != '\0' && upper(t) == fill) {
@@ -233,26 +253,27 @@ std::string format_text_for_display(std::string_view value_text, std::string_vie
   if (picture.empty()) return std::string(value_text);
   const ParsedPicture parsed = parse_picture(picture);
   const std::string& tmpl = parsed.template_text;
-  if (!parsed.is_function) return apply_template(value_text, tmpl, true, kind, false);
+  const std::string source = template_source(value_text, kind);
+  if (!parsed.is_function) return apply_template(source, tmpl, true, kind, false);
 
   const int picture_length = static_cast<int>(picture.size());
   switch (parsed.function) {
     case '!': {
-      const std::string text = upper_text(value_text);
+      const std::string text = upper_text(source);
       return apply_template(text, tmpl.empty() ? std::string(text.size(), '!') : tmpl, true, kind, false);
     }
-    case 'A': return apply_template(value_text, std::string(picture.size(), 'A'), true, kind, false);
+    case 'A': return apply_template(source, std::string(picture.size(), 'A'), true, kind, false);
     case 'B':
-      return apply_template(value_text, default_numeric_template(picture_length, settings.set_decimals), true,
+      return apply_template(source, default_numeric_template(picture_length, settings.set_decimals), true,
                             kind, false);
     case 'D':
     case 'E':
-      return apply_template(value_text,
+      return apply_template(source,
                             date_template(parsed.function == 'D' ? '/' : '-', settings.date_format.century),
                             true, kind, false);
     case 'R':
       if (tmpl.empty()) return std::string(value_text);
-      return apply_template(value_text, tmpl, false, kind, false);
+      return apply_template(source, tmpl, false, kind, false);
     case 'S': {
       int width = std::clamp(std::atoi(tmpl.c_str()), 0, kMaxText);
       return kor::expr::print_exponential(kor::expr::parse_number(value_text), width, width - 7);
@@ -299,6 +320,135 @@ std::string value_text_for_picture(const kor::interp::Value& v, const PictureSet
 std::string format_with_picture(const kor::interp::Value& v, std::string_view picture,
                                 const PictureSettings& settings) {
   return format_text_for_display(value_text_for_picture(v, settings), picture, v.kind, settings);
+}
+
+// --- GET fields ----------------------------------------------------------------
+
+namespace {
+
+bool is_memo_like(int kind) {
+  return kind == kor::interp::kMemo || kind == kor::interp::kPicture;
+}
+
+// The date template of a GET without a picture.
+std::string default_date_template(const kor::expr::DateFormat& format) {
+  return date_template(format.style == kor::expr::date_mdy_slash ? '/' : '-', format.century);
+}
+
+int natural_width(const GetVariable& var) {
+  switch (var.kind) {
+    case kor::interp::kLogical: return 1;
+    case kor::interp::kMemo:
+    case kor::interp::kPicture: return 4;
+    default: return std::max(var.width, 0);
+  }
+}
+
+}  // namespace
+
+GetLayout get_layout(const GetVariable& var, std::string_view picture, const PictureSettings& settings) {
+  GetLayout layout;
+  const int width = std::min(natural_width(var), kMaxText);
+  const bool numeric = is_numeric_kind(var.kind);
+  if (is_memo_like(var.kind)) {
+    layout.display_width = 4;
+    return layout;
+  }
+  if (picture.empty()) {
+    if (numeric)
+      layout.tmpl = default_numeric_template(width, var.decimals);
+    else if (var.kind == kor::interp::kDate)
+      layout.tmpl = default_date_template(settings.date_format);
+  } else if (picture[0] != '@') {
+    layout.tmpl = std::string(picture.substr(0, kMaxText));
+  } else {
+    const ParsedPicture parsed = parse_picture(picture);
+    std::string following = parsed.template_text.substr(0, kMaxText);
+    switch (parsed.function) {
+      case '!':
+      case 'A':
+      case '#':
+      case '9':
+      case 'L':
+      case 'X':
+      case 'Y': layout.tmpl = std::string(static_cast<std::size_t>(width), parsed.function); break;
+      case 'B':
+      case 'Z':
+        layout.tmpl = following.empty() ? default_numeric_template(width, var.decimals) : following;
+        if (parsed.function == 'B')
+          layout.flags |= kGetLeftJustify;
+        else
+          layout.blank_zero = true;
+        break;
+      case 'D':
+      case 'E':
+        layout.tmpl = date_template(parsed.function == 'D' ? '/' : '-', settings.date_format.century);
+        break;
+      case 'R':
+        layout.tmpl = following;
+        layout.flags |= kGetLiteralsApart;
+        break;
+      case 'S': {
+        layout.flags |= kGetScrolling;
+        const int shown = std::atoi(following.c_str());
+        layout.display_width = shown <= 1 ? std::min(width, 20) : std::min(shown, kMaxText);
+        return layout;
+      }
+      default: break;
+    }
+  }
+  layout.display_width = layout.tmpl.empty() ? width : static_cast<int>(layout.tmpl.size());
+  return layout;
+}
+
+std::string get_value_text(const kor::interp::Value& v, const GetVariable& var,
+                           const PictureSettings& settings) {
+  using namespace kor::interp;
+  switch (v.kind) {
+    case kInteger: return kor::expr::format_number(v.i, std::max(var.width, 1), 0, NumberEnd::terminated);
+    case kNumeric:
+      return kor::expr::format_number(v.num, std::max(var.width, 1), std::max(var.decimals, 0),
+                                      NumberEnd::terminated);
+    case kDate: return kor::expr::date_to_text(v.date, settings.date_format);
+    case kLogical: return v.i ? "T" : "F";
+    case kMemo:
+      if (var.kind == kMemo) return v.str && *v.str ? "NOTE" : "note";
+      [[fallthrough]];
+    case kCharacter:
+      if (!v.str) return {};
+      return std::string(std::string_view(v.str).substr(0, kMaxText));
+    case kPicture: return v.picture ? "PICT" : "pict";
+    default: return {};
+  }
+}
+
+std::string get_edit_buffer(std::string_view value_text, const GetVariable& var, const GetLayout& layout) {
+  const std::string& tmpl = layout.tmpl;
+  std::string buffer;
+  if (tmpl.empty()) {
+    const int width = std::min(natural_width(var), kMaxText);
+    buffer = std::string(value_text.substr(0, static_cast<std::size_t>(width)));
+    if (static_cast<int>(buffer.size()) < width) buffer.resize(static_cast<std::size_t>(width), ' ');
+    return buffer;
+  }
+  const bool blank_zero = layout.blank_zero || var.kind == kor::interp::kCharacter;
+  buffer = apply_template(template_source(value_text, var.kind), tmpl, !(layout.flags & kGetLiteralsApart),
+                          var.kind, blank_zero);
+  for (std::size_t i = buffer.size(); i < tmpl.size(); ++i)
+    buffer += is_editable_position(tmpl[i]) ? ' ' : tmpl[i];
+  if (layout.flags & kGetLeftJustify) {
+    const std::size_t first = buffer.find_first_not_of(' ');
+    if (first != std::string::npos && first > 0) buffer = buffer.substr(first) + std::string(first, ' ');
+  }
+  return buffer;
+}
+
+PreparedGet prepare_get(const kor::interp::Value& v, const GetVariable& var, std::string_view picture,
+                        const PictureSettings& settings) {
+  PreparedGet get;
+  get.layout = get_layout(var, picture, settings);
+  get.buffer = get_edit_buffer(get_value_text(v, var, settings), var, get.layout);
+  return get;
 }
 
 }  // namespace kor::expr

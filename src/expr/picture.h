@@ -69,6 +69,7 @@
 // DECIMALS decimals.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -144,5 +145,67 @@ std::string value_text_for_picture(const kor::interp::Value& v, const PictureSet
 // TRANSFORM and @ ... SAY ... PICTURE: the value shown through the picture.
 std::string format_with_picture(const kor::interp::Value& v, std::string_view picture,
                                 const PictureSettings& settings);
+
+// --- GET fields ----------------------------------------------------------------
+//
+// A GET's template and flags come from its variable and picture:
+//   - no picture: numbers the default numeric template over the variable's
+//     width and decimals; dates "99/99/99" ("99/99/9999" with the century
+//     switch) in the first date style and "99-99-99" in any other; other
+//     kinds no template;
+//   - a function string: ! A # 9 L X Y the letter repeated over the
+//     variable's width; B and Z the template after the letter or the default
+//     numeric template (B left-justifies, Z shows a zero blank); D and E the
+//     date template with "/" or "-"; R the template after the letter with its
+//     literals inserted, not stored; S a scrolling field without template,
+//     its display width the number after the letter (min(width, 20) when
+//     that is 1 or less); any other letter no template;
+//   - otherwise the picture is the template.
+// Memo and picture fields show "NOTE"/"PICT" (lower case when empty) in 4
+// cells without template.
+
+// GET entry flags.
+inline constexpr uint8_t kGetLeftJustify = 0x01;     // @B
+inline constexpr uint8_t kGetScrolling = 0x02;       // @S
+inline constexpr uint8_t kGetValidIfChanged = 0x04;  // VALID only after a change
+inline constexpr uint8_t kGetLiteralsApart = 0x08;   // @R: literals are not part of the value
+inline constexpr uint8_t kGetControl = 0x10;         // a control, not a text field
+inline constexpr uint8_t kGetDisplayOnly = 0x80;     // shown, skipped by READ
+
+// What a GET needs of its variable.
+struct GetVariable {
+  int kind = kor::interp::kCharacter;
+  int width = 0;
+  int decimals = 0;
+};
+
+struct GetLayout {
+  std::string tmpl;         // empty: no template
+  uint8_t flags = 0;        // kGetLeftJustify, kGetScrolling, kGetLiteralsApart
+  bool blank_zero = false;  // @Z
+  int display_width = 0;    // cells the field occupies
+};
+
+// A GET prepared from its variable's value: the layout and the edit buffer.
+// The buffer is as long as the field (a value shorter than the template is
+// padded with blanks, the template's literals kept in place).
+struct PreparedGet {
+  GetLayout layout;
+  std::string buffer;
+};
+
+GetLayout get_layout(const GetVariable& var, std::string_view picture, const PictureSettings& settings);
+
+// The value's text before the template: numbers in the variable's width and
+// decimals, dates in the date format, logicals as T or F, memo and picture
+// fields as above, character values as stored.
+std::string get_value_text(const kor::interp::Value& v, const GetVariable& var,
+                           const PictureSettings& settings);
+
+PreparedGet prepare_get(const kor::interp::Value& v, const GetVariable& var, std::string_view picture,
+                        const PictureSettings& settings);
+
+// The edit buffer of a value text merged into a layout.
+std::string get_edit_buffer(std::string_view value_text, const GetVariable& var, const GetLayout& layout);
 
 }  // namespace kor::expr

@@ -138,7 +138,10 @@ TEST(ApplyTemplate, EngineSteps) {
       {"literal inserted", "abcd", "X-XX", false, kCharacter, false, "a-bc"},
       {"no literal consumed when the template has a comma", "abc", "X,XX", true, kCharacter, false, "a,bc"},
       {"ends where the source runs out", "ab", "XX-XX", true, kCharacter, false, "ab"},
-      {"characters are not converted", "ab", "!!", true, kCharacter, false, "ab"},
+      {"! shows letters in upper case", "ab1", "!!!", true, kCharacter, false, "AB1"},
+      {"lower-case ! template too", "ab", "!x", true, kCharacter, false, "Ab"},
+      {"Y shows a Logical's letter as Y or N", "F", "Y", true, kor::interp::kLogical, false, "N"},
+      {"Y leaves other kinds' letters", "T", "Y", true, kCharacter, false, "T"},
       {"blank is a fill position after 9", "123", "9 9", true, kCharacter, false, "123"},
       {"star fill over blanks", "  12", "**99", true, kCharacter, false, "**12"},
       {"dollar not first is a literal", "123", "9$99", true, kCharacter, false, "1$3"},
@@ -246,11 +249,26 @@ TEST(FormatWithPicture, Dates) {
   check_cases({{"@E with century", date(day), "@E", "12-22-2026"}}, century);
 }
 
-TEST(FormatWithPicture, LogicalsUseTheirDotText) {
+// A Logical through a template shows its letter (T or F; Y or N at a "Y"
+// position), not a character of its dotted text.
+TEST(FormatWithPicture, LogicalsShowTheirLetter) {
   check_cases({
-      {"@! keeps the text", logical(true), "@!", ".T."},
-      {"template over the text", logical(false), "XXX", ".F."},
-      {"one position takes the dot", logical(true), "L", "."},
+      {"L takes the letter", logical(true), "L", "T"},
+      {"L false", logical(false), "L", "F"},
+      {"Y shows Y", logical(true), "Y", "Y"},
+      {"Y shows N", logical(false), "y", "N"},
+      {"the letter and the rest of the template", logical(false), "XXX", "F"},
+      {"@! over the letter", logical(true), "@!", "T"},
+      {"@R with a template", logical(true), "@R Y", "Y"},
+      {"no picture keeps the dotted text", logical(true), "", ".T."},
+  });
+}
+
+TEST(FormatWithPicture, ExclamationUpperCasesOnDisplay) {
+  check_cases({
+      {"!!! over lower case", character("abc"), "!!!", "ABC"},
+      {"mixed template", character("ab-cd"), "!X!X!", "Ab-cD"},
+      {"digits and signs unchanged", character("a1+"), "!!!", "A1+"},
   });
 }
 
