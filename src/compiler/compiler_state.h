@@ -153,6 +153,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_run();
   void st_file_pair(int opcode);
   void st_erase();
+  void st_prompt(int kind);
   void st_cd();
   void declare_external(const std::string& text);  // EXTERNAL, read before the code
   void simple(int opcode);

@@ -596,6 +596,9 @@ void Compiler::statement(const Token& first) {
     case 86: drop_rest(tok_); return;   // ENDTEXT
     case 67: st_form(true); return;     // REPORT FORM
     case 88: st_form(false); return;    // LABEL FORM
+    case 39: st_prompt(0); return;      // ACCEPT
+    case 40: st_prompt(1); return;      // INPUT
+    case 41: st_prompt(2); return;      // WAIT
     case 110: fail("END is not a statement here");
     case 89:  // MENU
       if (accept_word("TO")) not_this_language("MENU TO");
@@ -1428,6 +1431,39 @@ void Compiler::st_cd() {
   begin_record();
   push_name_operand();
   emit(op::kCd);
+  end_record();
+}
+
+// ACCEPT, INPUT and WAIT: [prompt] [TO var] (TO is required but for WAIT).
+// The flag word says which (0, 1, 2); second word bit 0x01: a prompt in
+// text buffer B, bit 0x02: a variable to store into.
+void Compiler::st_prompt(int kind) {
+  begin_record();
+  tok_.set_mode(kor::expr::KeywordMode::Functions);
+  int second = 0;
+  if (!at_end() && !is_word(peek(), "TO")) {
+    compile_expression();
+    emit(clause::kTextB);
+    second |= 0x01;
+  }
+  if (accept_word("TO")) {
+    if (peek().kind == TokenClass::Macro) {
+      next();
+      macro_name_reference();
+    } else {
+      compile_reference();
+    }
+    emit(clause::kCreateVars);
+    emit(1);
+    second |= 0x02;
+  } else if (kind != 2) {
+    fail("TO expected");
+  }
+  emit(item::kFlagWord);
+  emit(static_cast<uint16_t>(kind));
+  emit(item::kSecondWord);
+  emit(static_cast<uint16_t>(second));
+  emit(op::kAccept);
   end_record();
 }
 

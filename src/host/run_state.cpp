@@ -15,6 +15,7 @@
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 #include "ui/console.h"
+#include "ui/prompt_statements.h"
 #include "win/file_names.h"
 
 namespace kor::host {
@@ -41,6 +42,7 @@ void reset_run_state(const ConfigSettings& settings) {
   g_set.value[kSetConfirm] = static_cast<int16_t>(settings.confirm);
   g_set.value[kSetEnhancedColor] = static_cast<int16_t>(settings.get_color);
   kor::ui::reset_console();
+  kor::ui::reset_field_editing();
   kor::db::close_all_tables();
   kor::expr::close_all_file_handles();
   // The program before the memory variables: its symbols point into them.

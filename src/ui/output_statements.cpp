@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "expr/number_format.h"
+#include "expr/picture.h"
 #include "interp/chosen_directory.h"
 #include "interp/display.h"
 #include "interp/errors.h"
@@ -28,6 +29,7 @@
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
 #include "ui/console.h"
+#include "ui/prompt_statements.h"
 #include "win/dos_path.h"
 
 namespace kor::ui {
@@ -177,10 +179,39 @@ HandlerResult at_position_statement() {
   return kHandlerNext;
 }
 
+// The settings a picture reads, from the running statement.
+kor::expr::PictureSettings statement_picture_settings() {
+  kor::expr::PictureSettings s;
+  s.set_decimals = set_value(kSetDecimals);
+  s.trim_zeros = set_value(kSetTrimZeros) != 0;
+  s.number_shape = kor::expr::NumberShape{g_interp.width, g_interp.decimals};
+  s.date_format = kor::expr::DateFormat{set_value(kSetDateStyle), set_value(kSetCentury) != 0};
+  return s;
+}
+
+// @ ... SAY expr [PICTURE p]: flag word bit 0x01, the picture in text
+// buffer A.
 HandlerResult say_statement() {
   const bool with_picture = (g_clauses.flag_word & 0x01) != 0;
-  if (with_picture) statement_not_available("SAY ... PICTURE");
   if (stack_top().kind == kPicture) statement_not_available("picture output");
+  if (with_picture) {
+    const Value v = pop_raw();
+    switch (v.kind) {
+      case kInteger:
+      case kLogical:
+      case kDate:
+      case kNumeric: break;
+      case kCharacter:
+      case kMemo:
+        if (!v.str) raise_error(kor::interp::kNoText);
+        break;
+      default: raise_error(kor::interp::kCorruptCode);
+    }
+    const std::string text =
+        kor::expr::format_with_picture(v, g_clauses.text_a, statement_picture_settings());
+    output_text_in(text.data(), std::min<size_t>(text.size(), kMaxText), say_attribute());
+    return kHandlerNext;
+  }
   const char* text = pop_as_text();
   output_text_in(text, std::strlen(text), say_attribute());
   return kHandlerNext;
@@ -274,6 +305,7 @@ void register_console_statements() {
   set_statement_handler(op::kClearScreenAlias, clear_screen_statement);
   set_statement_handler(op::kBeep, beep_statement);
   set_statement_handler(op::kSetAlternateTo, set_alternate_to_statement);
+  register_prompt_statements();
 }
 
 void install_console_sink() {

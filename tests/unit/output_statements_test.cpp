@@ -198,10 +198,22 @@ TEST_F(OutputStatementsTest, AtPositionAndSay) {
   EXPECT_EQ(console().cursor_col, 0);
 }
 
-TEST_F(OutputStatementsTest, SayPictureAndPictureValuesAreNotAvailableYet) {
-  push_string("x");
+TEST_F(OutputStatementsTest, SayThroughPictureInTextBufferA) {
+  at(0, 0);
+  push_string("abc");
+  std::snprintf(g_clauses.text_a, sizeof g_clauses.text_a, "%s", "!-!!");
   g_clauses.flag_word = 1;
-  expect_error(120, [] { run(74); });
+  EXPECT_EQ(run(74), 0);
+  at(1, 2);
+  push_number(-5);
+  std::snprintf(g_clauses.text_a, sizeof g_clauses.text_a, "%s", "@( 999");
+  EXPECT_EQ(run(74), 0);
+  EXPECT_EQ(stack_depth(), 0);
+  // "!" upper-cases, "-" is a literal that uses up the "b".
+  EXPECT_EQ(screen(), "A-C\n  (  5)\n");
+}
+
+TEST_F(OutputStatementsTest, PictureValuesAreNotAvailableYet) {
   g_clauses.flag_word = 0;
   Value picture;
   picture.kind = kPicture;

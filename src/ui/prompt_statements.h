@@ -1,0 +1,38 @@
+// Console prompts that read a typed line or a key: ACCEPT, INPUT and WAIT
+// (opcode 139 by its flag word: 0 ACCEPT, 1 INPUT, 2 WAIT; opcode 140 is
+// INPUT), and the loop that edits one field in the console with the field
+// editor, which READ uses as well.
+//
+// Operands: the prompt is text buffer B, written after CR, LF when bit 0x01
+// of the second word is set; the receiving variable is the first entry of
+// the variable list, stored only when bit 0x02 is set.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "expr/picture.h"
+#include "ui/field_editor.h"
+
+namespace kor::ui {
+
+// The state the field editor keeps between fields.
+struct FieldEditState {
+  bool insert_mode = true;  // READINS(); on at start
+  int last_key = 0;         // the key that ended the last wait or edit
+};
+extern FieldEditState g_field_edit;
+void reset_field_editing();
+
+// Edits a field at (row, col) of the current output window in the given
+// attribute, reading keys until the edit ends: the field is drawn after
+// every key with the caret on the cursor, refused keys beep, a full field
+// rings the bell when SET BELL is on.  Returns the buffer as finished
+// (number fields re-formatted) and redrawn in display_attribute; the exit
+// key becomes the last key.
+std::string edit_field_on_console(int row, int col, const GetVariable& var, const GetLayout& layout,
+                                  std::string buffer, int16_t edit_attribute, int16_t display_attribute);
+
+// Installs ACCEPT/INPUT/WAIT (139) and INPUT (140).
+void register_prompt_statements();
+
+}  // namespace kor::ui
