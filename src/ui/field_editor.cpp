@@ -397,6 +397,20 @@ FieldValue field_value(const GetVariable& var, const GetLayout& layout, std::str
   return value;
 }
 
+kor::interp::Value as_value(const FieldValue& value) {
+  kor::interp::Value v;
+  v.kind = value.stored ? static_cast<uint16_t>(value.kind) : static_cast<uint16_t>(kor::interp::kNoValue);
+  switch (value.kind) {
+    case kInteger:
+    case kLogical: v.i = value.integer; break;
+    case kNumeric: v.num = value.number; break;
+    case kDate: v.date = value.date; break;
+    case kCharacter: v.str = value.text.c_str(); break;
+    default: break;
+  }
+  return v;
+}
+
 bool field_differs(const FieldValue& value, const kor::interp::Value& current) {
   if (!value.stored) return false;
   switch (value.kind) {

@@ -149,6 +149,10 @@ struct FieldValue {
 FieldValue field_value(const GetVariable& var, const GetLayout& layout, std::string_view buffer,
                        const kor::expr::DateFormat& format);
 
+// The value to store (a Character points into value.text, which must
+// outlive it); kNoValue for a field that stores nothing.
+kor::interp::Value as_value(const FieldValue& value);
+
 // Whether a converted field differs from a variable's value (texts compared
 // without their trailing blanks).
 bool field_differs(const FieldValue& value, const kor::interp::Value& current);

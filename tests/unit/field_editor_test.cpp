@@ -595,5 +595,26 @@ TEST(FieldValue, ChangedComparesTrimmedTexts) {
   EXPECT_TRUE(field_differs(changed.value, character("ab")));
 }
 
+TEST(FieldValue, AsValueCarriesEachKind) {
+  const EditRun n = run(numeric(1), {kNumeric, 6, 2}, "", typed("42.5"));
+  Value v = as_value(n.value);
+  EXPECT_EQ(v.kind, kNumeric);
+  EXPECT_DOUBLE_EQ(v.num, 42.5);
+  const EditRun t = run(character("ab"), {kCharacter, 3, 0}, "@!", typed("xyz"));
+  v = as_value(t.value);
+  EXPECT_EQ(v.kind, kCharacter);
+  EXPECT_STREQ(v.str, "XYZ");
+  const EditRun d = run(date(0), {kDate, 8, 0}, "", typed("020396"), false, true, style(0));
+  v = as_value(d.value);
+  EXPECT_EQ(v.kind, kDate);
+  EXPECT_EQ(v.date, day_of(1996, 2, 3));
+  Value memo;
+  memo.kind = kMemo;
+  memo.str = "x";
+  const EditRun m = run(memo, {kMemo, 10, 0}, "", {key::kEnter});
+  EXPECT_EQ(as_value(m.value).kind, kor::interp::kNoValue);
+  EXPECT_FALSE(field_differs(m.value, memo));
+}
+
 }  // namespace
 }  // namespace kor::ui
