@@ -1,0 +1,89 @@
+#include "win/surface.h"
+
+#include <cairo.h>
+
+#include <cstring>
+#include <vector>
+
+namespace kor::win {
+
+Surface::Surface(int width, int height)
+    : width_(width > 0 ? width : 1),
+      height_(height > 0 ? height : 1),
+      surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_)),
+      data_(cairo_image_surface_get_data(surface_)),
+      stride_(cairo_image_surface_get_stride(surface_)) {
+  fill(bounds(), kBlack);
+  damaged_ = {};
+}
+
+Surface::~Surface() {
+  cairo_surface_destroy(surface_);
+}
+
+Colour Surface::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return kBlack;
+  return unpack(row(y)[x]);
+}
+
+void Surface::set_pixel(int x, int y, Colour c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  row(y)[x] = pack(c);
+  damage({x, y, x + 1, y + 1});
+}
+
+void Surface::fill(const Rect& area, Colour c) {
+  const Rect r = intersect(area, bounds());
+  if (r.empty()) return;
+  const uint32_t v = pack(c);
+  for (int y = r.top; y < r.bottom; ++y) {
+    uint32_t* p = row(y);
+    for (int x = r.left; x < r.right; ++x) p[x] = v;
+  }
+  damage(r);
+}
+
+void Surface::invert(const Rect& area) {
+  const Rect r = intersect(area, bounds());
+  for (int y = r.top; y < r.bottom; ++y) {
+    uint32_t* p = row(y);
+    for (int x = r.left; x < r.right; ++x) p[x] = ~p[x] & 0x00FFFFFF;
+  }
+  damage(r);
+}
+
+void Surface::copy_from(const Surface& source, const Rect& from, int x, int y) {
+  Rect src = intersect(from, source.bounds());
+  if (src.empty()) return;
+  // Shift the destination by what clipping the source removed.
+  x += src.left - from.left;
+  y += src.top - from.top;
+  Rect dst = intersect({x, y, x + src.width(), y + src.height()}, bounds());
+  if (dst.empty()) return;
+  src.left += dst.left - x;
+  src.top += dst.top - y;
+  const int w = dst.width(), h = dst.height();
+  std::vector<uint32_t> line(static_cast<size_t>(w));
+  const bool upward = &source == this && dst.top > src.top;
+  for (int i = 0; i < h; ++i) {
+    const int k = upward ? h - 1 - i : i;
+    std::memcpy(line.data(), source.row(src.top + k) + src.left, line.size() * 4);
+    std::memcpy(row(dst.top + k) + dst.left, line.data(), line.size() * 4);
+  }
+  damage(dst);
+}
+
+void Surface::begin_cairo() {
+  cairo_surface_flush(surface_);
+}
+
+void Surface::end_cairo() {
+  cairo_surface_mark_dirty(surface_);
+}
+
+bool Surface::write_png(const std::string& path) const {
+  cairo_surface_flush(surface_);
+  return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace kor::win
