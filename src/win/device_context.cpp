@@ -232,6 +232,9 @@ Rect DeviceContext::scroll_dc(int dx, int dy, const Rect* scroll, const Rect* cl
   if (!dest.empty()) surface_->copy_from(*surface_, src, dest.left, dest.top);
   // The part of the scrolled area that received nothing.
   Rect uncovered = intersect(area, limit);
+  // Moved both ways, the uncovered part is an L whose bounds are the whole
+  // area; moved one way, a strip along one edge.
+  if (dx != 0 && dy != 0) return uncovered.offset(-origin_.x, -origin_.y);
   if (dy < 0) uncovered.top = std::max(uncovered.top, uncovered.bottom + dy);
   if (dy > 0) uncovered.bottom = std::min(uncovered.bottom, uncovered.top + dy);
   if (dx < 0) uncovered.left = std::max(uncovered.left, uncovered.right + dx);
