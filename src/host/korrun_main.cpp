@@ -22,11 +22,10 @@ int main(int argc, char** argv) {
       options.keys = value("--keys");
     else if (a == "--screen")
       options.screen_file = value("--screen");
-    else if (a == "--png") {
-      value("--png");
-      std::cerr << "korrun: --png needs the drawing layer, which this build does not have\n";
-    } else if (a == "--help") {
-      std::cout << "usage: korrun [--headless] [--keys TEXT] [--screen FILE|-] PROGRAM[.KVP]\n";
+    else if (a == "--png")
+      options.png_file = value("--png");
+    else if (a == "--help") {
+      std::cout << "usage: korrun [--headless] [--keys TEXT] [--screen FILE|-] [--png FILE] PROGRAM[.KVP]\n";
       return 0;
     } else if (!a.empty() && a[0] == '-' && a.size() > 1) {
       std::cerr << "korrun: unknown option " << a << "\n";

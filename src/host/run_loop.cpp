@@ -7,6 +7,7 @@
 #include "db/work_areas.h"
 #include "host/config.h"
 #include "host/exit.h"
+#include "host/main_window.h"
 #include "host/run_state.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
@@ -21,8 +22,13 @@
 #include "win/file_names.h"
 #include "win/input_queue.h"
 #include "win/message_box.h"
+#include "win/message_box_presenter.h"
+#include "win/message_queue.h"
+#include "win/presenter.h"
 #include "win/profile.h"
+#include "win/sdl_presenter.h"
 #include "win/system_files.h"
+#include "win/window.h"
 
 namespace kor::host {
 
@@ -35,6 +41,8 @@ char g_program_name_slot[140] = ".@@$$$@@.";
 namespace {
 
 std::optional<std::string> g_final_screen;
+std::string g_png_file;  // --png: written with the final screen text
+bool g_png_failed = false;
 bool g_top_level = false;
 bool g_initialised = false;
 std::string g_program_name;  // as chosen, before completion
@@ -64,6 +72,7 @@ void run_program_loop(bool name_known) {
   g_top_level = true;
   one_time_initialisation();
   reset_run_state(config());
+  apply_console_metrics();
   if (!name_known) {
     // The file-selection dialog needs a display; without one nothing is chosen.
     exit_runtime("Cancelled by operator");
@@ -77,6 +86,7 @@ void run_program_loop(bool name_known) {
   if (auto d = caption.find('.'); d != std::string::npos) caption.resize(d);
   kor::interp::g_program_name = caption;
   std::strncpy(g_program_name_slot, caption.c_str(), sizeof g_program_name_slot - 1);
+  kor::win::set_window_text(main_window(), caption);
 
   if (kor::interp::load_program(built, 0) == 0) {
     kor::interp::g_clauses.selected_area = kor::interp::g_clauses.target_area;
@@ -106,7 +116,9 @@ std::string dos_name_of_command_line(const std::string& name) {
 }  // namespace
 
 void capture_final_screen() {
-  if (!g_final_screen) g_final_screen = kor::ui::screen_text(kor::ui::console());
+  if (g_final_screen) return;
+  g_final_screen = kor::ui::screen_text(kor::ui::console());
+  if (!g_png_file.empty()) g_png_failed = !kor::win::write_screen_png(g_png_file);
 }
 
 const std::optional<std::string>& final_screen() {
@@ -138,6 +150,18 @@ int host_main(const HostOptions& options) {
     std::cerr << "korrun: --keys: " << kor::win::input_script_error() << "\n";
     return 64;
   }
+  // A display when one is there and not refused; the headless presenter
+  // otherwise.
+  if (!options.headless) {
+    if (auto sdl = kor::win::make_sdl_presenter()) {
+      kor::win::install_presenter(std::move(sdl));
+      kor::win::g_fetch_input = pump_messages_for_input;
+      kor::win::set_message_box_presenter(kor::win::modal_message_box);
+    }
+  }
+  kor::win::set_message_queue(48);
+  g_png_file = options.png_file;
+  create_main_window(g_program_name_slot[0] == '.' ? "Korvan Executive" : g_program_name_slot);
   kor::win::g_on_input_exhausted = [] {
     std::cerr << "input exhausted\n";
     capture_final_screen();
@@ -187,6 +211,10 @@ int host_main(const HostOptions& options) {
         if (code == 0) code = kExitNotRun;
       }
     }
+  }
+  if (!g_png_file.empty()) {
+    if (!g_final_screen) capture_final_screen();
+    if (g_png_failed) std::cerr << "korrun: --png: cannot write " << g_png_file << "\n";
   }
   return code;
 }

@@ -9,7 +9,8 @@ struct HostOptions {
   std::string command_line;  // the program file named on the command line
   std::string keys;          // the headless input script
   std::string screen_file;   // where to write the final screen text ("-" stdout)
-  bool headless = true;
+  std::string png_file;      // where to write the final virtual screen as a PNG
+  bool headless = false;     // the headless presenter even when a display is there
 };
 
 // Exit status of a run whose program file could not be loaded, or whose

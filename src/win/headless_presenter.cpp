@@ -1,5 +1,6 @@
 // The presenter without a display.  Its keys, clicks and answers come from
 // the script of input_queue.h; waiting for anything else returns at once.
+#include "win/message_queue.h"
 #include "win/presenter.h"
 #include "win/window.h"
 
@@ -35,6 +36,7 @@ void install_presenter(std::unique_ptr<Presenter> p) {
 }
 
 bool write_screen_png(const std::string& path) {
+  if (g_before_present) g_before_present();
   Surface& screen = virtual_screen();
   compose_screen(screen);
   return screen.write_png(path);

@@ -181,12 +181,31 @@ void post_key(int code) {
   g_queue.posted.push_back(code);
 }
 
-bool has_input() {
+std::function<bool(bool wait)> g_fetch_input;
+
+namespace {
+
+const InputItem* next_item_fetched() {
+  const InputItem* next = next_item();
+  if (!next && g_fetch_input) {
+    g_fetch_input(false);
+    next = next_item();
+  }
+  return next;
+}
+
+}  // namespace
+
+bool has_input_queued() {
   return next_item() != nullptr;
 }
 
+bool has_input() {
+  return next_item_fetched() != nullptr;
+}
+
 std::optional<int> take_answer() {
-  const InputItem* next = next_item();
+  const InputItem* next = next_item_fetched();
   if (!next || next->kind != InputKind::answer) return std::nullopt;
   const int id = next->code;
   drop_next();
@@ -194,7 +213,7 @@ std::optional<int> take_answer() {
 }
 
 std::optional<int> peek_key() {
-  const InputItem* next = next_item();
+  const InputItem* next = next_item_fetched();
   if (!next || next->kind != InputKind::key) return std::nullopt;
   return next->code;
 }
@@ -207,6 +226,7 @@ std::optional<int> poll_key() {
 
 int wait_key() {
   const InputItem* next = next_item();
+  while (!next && g_fetch_input && g_fetch_input(true)) next = next_item();
   if (!next) {
     if (g_on_input_exhausted) g_on_input_exhausted();
     throw InputExhausted{};

@@ -81,6 +81,8 @@ const std::string& input_script_error();
 void post_key(int code);
 
 bool has_input();
+// The same without asking the presenter.
+bool has_input_queued();
 // The next item, when it is an answer.
 std::optional<int> take_answer();
 // The next item, when it is a key (not taken).
@@ -96,6 +98,14 @@ std::optional<int> poll_key();
 int wait_key();
 
 struct InputExhausted {};
+
+// A presenter with a display brings its input in through this: with wait
+// false it takes what has arrived, with wait true it blocks until input
+// comes; false when no more input can come.  Polls (has_input, peek_key,
+// poll_key, take_answer) call it without waiting when nothing is queued,
+// wait_key waits with it before the input counts as exhausted.  Empty for
+// the headless presenter, whose input is the script alone.
+extern std::function<bool(bool wait)> g_fetch_input;
 extern std::function<void()> g_on_input_exhausted;
 
 }  // namespace kor::win

@@ -80,6 +80,8 @@ bool ready() {
 
 }  // namespace
 
+std::function<void()> g_before_present;
+
 uint32_t message_clock() {
   return tick_count();
 }
@@ -154,6 +156,7 @@ bool peek_message(Msg& m, bool remove) {
 }
 
 bool wait_message(int timeout_ms) {
+  if (g_before_present) g_before_present();
   if (ready()) return true;
   presenter().present();
   const uint32_t start = message_clock();

@@ -15,6 +15,7 @@
 // never spins.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "win/message.h"
 
@@ -49,6 +50,10 @@ bool wait_message(int timeout_ms);
 int queued_message_count();
 // Every message, the quit flag and the double-click memory forgotten.
 void reset_message_queue();
+
+// Runs before the screen is shown (a wait begins, the screen is written to
+// a file): the run-time system brings its windows up to date here.
+extern std::function<void()> g_before_present;
 
 // The tick count of the clock the queue and the timers use.
 uint32_t message_clock();

@@ -1,0 +1,176 @@
+#include "ui/console_paint.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+
+namespace kor::ui {
+
+using kor::win::Brush;
+using kor::win::Colour;
+using kor::win::DeviceContext;
+using kor::win::Font;
+using kor::win::Pen;
+using kor::win::PenStyle;
+using kor::win::Rect;
+
+std::shared_ptr<Font> initial_slot_font(int slot) {
+  struct Slot {
+    int points, weight, family;
+  };
+  static constexpr Slot kSlots[16] = {
+      {0, 0, 0},
+      {8, 400, kor::win::kFamilySwiss},
+      {10, 400, kor::win::kFamilySwiss},
+      {12, 400, kor::win::kFamilySwiss},
+      {8, 400, kor::win::kFamilyRoman},
+      {10, 400, kor::win::kFamilyRoman},
+      {12, 400, kor::win::kFamilyRoman},
+      {8, 700, kor::win::kFamilySwiss},
+      {10, 700, kor::win::kFamilySwiss},
+      {12, 700, kor::win::kFamilySwiss},
+      {18, 700, kor::win::kFamilySwiss},
+      {24, 700, kor::win::kFamilySwiss},
+      {8, 700, kor::win::kFamilyRoman},
+      {10, 700, kor::win::kFamilyRoman},
+      {12, 700, kor::win::kFamilyRoman},
+      {24, 700, kor::win::kFamilyRoman},
+  };
+  static std::array<std::shared_ptr<Font>, 16> fonts;
+  if (slot < 1 || slot > 15) return nullptr;
+  auto& f = fonts[static_cast<size_t>(slot)];
+  if (!f) {
+    kor::win::LogFont d;
+    const Slot& s = kSlots[slot];
+    d.height = -(s.points * kor::win::display_caps().log_pixels / 72);
+    d.weight = s.weight;
+    d.pitch_and_family = kor::win::kVariablePitch | s.family;
+    d.quality = 1;
+    f = Font::create(d);
+  }
+  return f;
+}
+
+Rect cell_rect(const TextWindow& w, int row, int from_col, int to_col) {
+  const int x0 = (from_col - w.horizontal_offset) * w.char_width + kGridMargin;
+  const int x1 = (to_col - w.horizontal_offset) * w.char_width + kGridMargin;
+  const int y = row * w.line_height + kGridMargin;
+  return {x0, y, x1, y + w.line_height};
+}
+
+namespace {
+
+void paint_object(DeviceContext& dc, const ScreenObject& o, bool colour) {
+  const Colour fg = kor::win::foreground_colour(o.attribute, colour);
+  const Colour bg = kor::win::background_colour(o.attribute, colour);
+  switch (o.kind) {
+    case kObjectBox: {
+      const int frames = o.count < 1 ? 1 : o.count;
+      for (int i = 0; i < frames; ++i)
+        dc.frame_rect({o.left + 2 * i, o.top + 2 * i, o.right - 2 * i, o.bottom - 2 * i}, Brush{false, fg});
+      break;
+    }
+    case kObjectLine:
+    case kObjectFreeLine: {
+      const Pen old = dc.select_pen(o.count < 0 ? Pen{PenStyle::kDot, 1, fg}
+                                                : Pen{PenStyle::kSolid, o.count == 0 ? 1 : o.count, fg});
+      dc.move_to(o.left, o.top);
+      dc.line_to(o.right, o.bottom);
+      dc.select_pen(old);
+      break;
+    }
+    case kObjectFontText: {
+      std::shared_ptr<Font> font = initial_slot_font(o.style);
+      const auto old_font = font ? dc.select_font(font) : dc.font();
+      dc.set_text_colour(fg);
+      dc.set_background_colour(bg);
+      const auto old_mode = dc.set_background_mode(o.id == -1 ? kor::win::BackgroundMode::kTransparent
+                                                              : kor::win::BackgroundMode::kOpaque);
+      dc.text_out(o.left, o.top, o.text);
+      dc.set_background_mode(old_mode);
+      dc.select_font(old_font);
+      break;
+    }
+    default: break;  // bitmaps, pictures and controls draw themselves
+  }
+}
+
+}  // namespace
+
+void paint_text_window(DeviceContext& dc, const TextWindow& w, const Rect& update,
+                       const std::shared_ptr<Font>& font, bool colour) {
+  if (update.empty()) return;
+  dc.save();
+  dc.intersect_clip_rect(update);
+  dc.fill_rect(update, Brush{false, kor::win::background_colour(w.window_attribute, colour)});
+  for (const ScreenObject& o : w.objects) paint_object(dc, o, colour);
+  dc.select_font(font);
+  if (w.has_buffer()) {
+    const int cols = std::min<int>(w.visible_cols, w.buffer_cols - w.horizontal_offset);
+    const int rows = std::min<int>(w.visible_rows, w.cell_rows());
+    std::string run;
+    for (int r = 0; r < rows; ++r) {
+      const Rect row_rect = cell_rect(w, r, w.horizontal_offset, w.horizontal_offset + cols);
+      if (row_rect.bottom <= update.top || row_rect.top >= update.bottom) continue;
+      int c = 0;
+      while (c < cols) {
+        const Cell& first = w.cell(r, w.horizontal_offset + c);
+        if (first.ch == 0) {
+          ++c;
+          continue;
+        }
+        int end = c;
+        run.clear();
+        while (end < cols) {
+          const Cell& cell = w.cell(r, w.horizontal_offset + end);
+          if (cell.ch == 0 || cell.attribute != first.attribute) break;
+          run += static_cast<char>(cell.ch);
+          ++end;
+        }
+        const Rect rect = cell_rect(w, r, w.horizontal_offset + c, w.horizontal_offset + end);
+        dc.set_text_colour(kor::win::foreground_colour(first.attribute, colour));
+        dc.set_background_colour(kor::win::background_colour(first.attribute, colour));
+        dc.ext_text_out(rect.left, rect.top, kor::win::kEtoOpaque | kor::win::kEtoClipped, &rect, run);
+        c = end;
+      }
+    }
+  }
+  dc.restore();
+}
+
+Rect PaintedGrid::changed_since_last(const TextWindow& w) {
+  const int rows = std::min<int>(w.visible_rows, w.cell_rows());
+  const int cols = w.buffer_cols;
+  Rect changed;
+  const bool same_shape = valid_ && rows == rows_ && cols == cols_ && w.horizontal_offset == offset_ &&
+                          w.window_attribute == attribute_ && w.objects.size() == objects_ &&
+                          (w.objects.empty() ? 0 : w.objects.front().id) == first_object_id_;
+  if (!same_shape) {
+    changed = {0, 0, 32767, 32767};
+  } else {
+    for (int r = 0; r < rows; ++r) {
+      const auto row_begin = cells_.begin() + static_cast<ptrdiff_t>(r) * cols;
+      const auto cur = w.cells.begin() + static_cast<ptrdiff_t>(r) * cols;
+      bool differs = false;
+      for (int c = 0; c < cols && !differs; ++c)
+        differs = row_begin[c].ch != cur[c].ch || row_begin[c].attribute != cur[c].attribute;
+      if (differs)
+        changed =
+            kor::win::unite(changed, {0, cell_rect(w, r, 0, 0).top, 32767, cell_rect(w, r, 0, 0).bottom});
+    }
+  }
+  valid_ = true;
+  rows_ = rows;
+  cols_ = cols;
+  offset_ = w.horizontal_offset;
+  attribute_ = w.window_attribute;
+  objects_ = w.objects.size();
+  first_object_id_ = w.objects.empty() ? 0 : w.objects.front().id;
+  cells_.assign(w.cells.begin(),
+                w.cells.begin() + std::min<ptrdiff_t>(static_cast<ptrdiff_t>(rows) * cols,
+                                                      static_cast<ptrdiff_t>(w.cells.size())));
+  return changed;
+}
+
+}  // namespace kor::ui

@@ -1,0 +1,50 @@
+// Painting a text window: its background, its screen objects and its
+// cells, through a device context on the window's client area.
+//
+// The cell (row r, column c) lies at x = (c - horizontal offset) x
+// character width + 4, y = r x line height + 4.  Each row is drawn in runs:
+// consecutive non-empty cells of one attribute go out in one ExtTextOut,
+// opaque and clipped to the run's cells; an empty cell shows the window
+// attribute's background.
+#pragma once
+#include <vector>
+
+#include "ui/console.h"
+#include "win/device_context.h"
+#include "win/font.h"
+#include "win/message.h"
+
+namespace kor::ui {
+
+inline constexpr int kGridMargin = 4;
+
+// The font of a slot (1 to 15) as the slots start: Swiss (sans-serif) and
+// Roman (serif) faces at 8 to 24 points; 0 and other slots: null (the
+// window's font).
+std::shared_ptr<kor::win::Font> initial_slot_font(int slot);
+
+// The client rectangle of cells (row, from_col) .. (row, to_col - 1).
+kor::win::Rect cell_rect(const TextWindow& w, int row, int from_col, int to_col);
+
+// Paints the part of the window inside `update` (client pixels).
+void paint_text_window(kor::win::DeviceContext& dc, const TextWindow& w, const kor::win::Rect& update,
+                       const std::shared_ptr<kor::win::Font>& font, bool colour_display);
+
+// Remembers what a window showed when last painted, so that only rows that
+// changed since are painted again.
+class PaintedGrid {
+ public:
+  // The client rectangle that changed since the last call (empty when
+  // nothing did); the first call covers every visible row.
+  kor::win::Rect changed_since_last(const TextWindow& w);
+  void forget() { valid_ = false; }
+
+ private:
+  bool valid_ = false;
+  std::vector<Cell> cells_;
+  int rows_ = 0, cols_ = 0, offset_ = 0, attribute_ = 0;
+  size_t objects_ = 0;
+  int first_object_id_ = 0;
+};
+
+}  // namespace kor::ui

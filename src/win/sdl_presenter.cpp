@@ -1,0 +1,271 @@
+#include "win/sdl_presenter.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "win/cursor.h"
+#include "win/message_queue.h"
+#include "win/virtual_keys.h"
+#include "win/window.h"
+
+namespace kor::win {
+
+namespace {
+
+int virtual_key_of(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+  if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+  if (k >= SDLK_F1 && k <= SDLK_F12) return vk::kF1 + (k - SDLK_F1);
+  if (k >= SDLK_F13 && k <= SDLK_F16) return vk::kF1 + 12 + (k - SDLK_F13);
+  switch (k) {
+    case SDLK_BACKSPACE: return vk::kBack;
+    case SDLK_TAB: return vk::kTab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return vk::kReturn;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return vk::kShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return vk::kControl;
+    case SDLK_LALT:
+    case SDLK_RALT: return vk::kMenu;
+    case SDLK_PAUSE: return vk::kPause;
+    case SDLK_CAPSLOCK: return vk::kCapital;
+    case SDLK_ESCAPE: return vk::kEscape;
+    case SDLK_SPACE: return vk::kSpace;
+    case SDLK_PAGEUP: return vk::kPrior;
+    case SDLK_PAGEDOWN: return vk::kNext;
+    case SDLK_END: return vk::kEnd;
+    case SDLK_HOME: return vk::kHome;
+    case SDLK_LEFT: return vk::kLeft;
+    case SDLK_UP: return vk::kUp;
+    case SDLK_RIGHT: return vk::kRight;
+    case SDLK_DOWN: return vk::kDown;
+    case SDLK_INSERT: return vk::kInsert;
+    case SDLK_DELETE: return vk::kDelete;
+    case SDLK_KP_MULTIPLY: return vk::kMultiply;
+    case SDLK_KP_PLUS: return vk::kAdd;
+    case SDLK_KP_MINUS: return vk::kSubtract;
+    case SDLK_KP_PERIOD: return vk::kDecimal;
+    case SDLK_KP_DIVIDE: return vk::kDivide;
+    case SDLK_NUMLOCKCLEAR: return vk::kNumLock;
+    case SDLK_SCROLLLOCK: return vk::kScroll;
+    default: break;
+  }
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return vk::kNumpad0 + 1 + (k - SDLK_KP_1);
+  if (k == SDLK_KP_0) return vk::kNumpad0;
+  return 0;
+}
+
+// The ANSI byte of a Unicode character; 0 when the set has none.
+uint8_t ansi_of(uint32_t u) {
+  if (u < 0x80 || (u >= 0xA0 && u < 0x100)) return static_cast<uint8_t>(u);
+  for (int b = 0x80; b < 0xA0; ++b) {
+    if (charset_to_unicode(static_cast<uint8_t>(b), kAnsiCharset) == u) return static_cast<uint8_t>(b);
+  }
+  return 0;
+}
+
+std::vector<uint32_t> decode_utf8(const char* s) {
+  std::vector<uint32_t> out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p;) {
+    uint32_t u = *p;
+    int extra = u >= 0xF0 ? 3 : u >= 0xE0 ? 2 : u >= 0xC0 ? 1 : 0;
+    if (extra) u &= 0x3F >> extra;
+    ++p;
+    for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) u = (u << 6) | (*p & 0x3F);
+    out.push_back(u);
+  }
+  return out;
+}
+
+WParam mouse_flags(uint32_t buttons) {
+  WParam f = 0;
+  if (buttons & SDL_BUTTON_LMASK) f |= kMkLButton;
+  if (buttons & SDL_BUTTON_RMASK) f |= kMkRButton;
+  if (buttons & SDL_BUTTON_MMASK) f |= kMkMButton;
+  const SDL_Keymod mod = SDL_GetModState();
+  if (mod & KMOD_SHIFT) f |= kMkShift;
+  if (mod & KMOD_CTRL) f |= kMkControl;
+  return f;
+}
+
+class SdlPresenter : public Presenter {
+ public:
+  bool start() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    Surface& screen = virtual_screen();
+    window_ = SDL_CreateWindow("Korvan", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen.width(),
+                               screen.height(), 0);
+    if (!window_) return false;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return false;
+    SDL_RenderSetLogicalSize(renderer_, screen.width(), screen.height());
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 screen.width(), screen.height());
+    if (!texture_) return false;
+    SDL_StartTextInput();
+    full_ = true;
+    return true;
+  }
+  ~SdlPresenter() override {
+    for (SDL_Cursor*& c : cursors_)
+      if (c) SDL_FreeCursor(c);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  const char* name() const override { return "sdl"; }
+  bool has_display() const override { return true; }
+
+  void present() override {
+    Surface& screen = virtual_screen();
+    Rect changed = compose_screen(screen);
+    if (full_) changed = screen.bounds();
+    if (!changed.empty()) {
+      SDL_Rect r{changed.left, changed.top, changed.width(), changed.height()};
+      SDL_UpdateTexture(texture_, &r, screen.row(changed.top) + changed.left, cairo_stride(screen));
+      SDL_RenderClear(renderer_);
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_RenderPresent(renderer_);
+      full_ = false;
+    }
+    apply_cursor();
+  }
+
+  bool wait_for_input(int timeout_ms) override {
+    SDL_Event e;
+    const int got = timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms);
+    if (!got) return false;
+    bool input = translate(e);
+    while (SDL_PollEvent(&e)) input = translate(e) || input;
+    return input;
+  }
+
+ private:
+  static int cairo_stride(const Surface& s) {
+    return s.height() > 1 ? static_cast<int>(reinterpret_cast<const uint8_t*>(s.row(1)) -
+                                             reinterpret_cast<const uint8_t*>(s.row(0)))
+                          : s.width() * 4;
+  }
+
+  void apply_cursor() {
+    const int c = current_cursor();
+    SDL_ShowCursor(cursor_shown() ? SDL_ENABLE : SDL_DISABLE);
+    if (c == shown_cursor_) return;
+    shown_cursor_ = c;
+    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+    switch (c) {
+      case kCursorCross: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+      case kCursorWait: id = SDL_SYSTEM_CURSOR_WAIT; break;
+      case kCursorIBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+      case kCursorSizeAll: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
+      case kCursorNo: id = SDL_SYSTEM_CURSOR_NO; break;
+      case kCursorHand: id = SDL_SYSTEM_CURSOR_HAND; break;
+      default: break;
+    }
+    SDL_Cursor*& made = cursors_[id];
+    if (!made) made = SDL_CreateSystemCursor(id);
+    if (made) SDL_SetCursor(made);
+  }
+
+  bool translate(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        if (Hwnd h = get_active_window()) post_message(h, kWmSysCommand, kScClose);
+        return true;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          full_ = true;
+          present();
+        }
+        return false;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
+        const int v = virtual_key_of(e.key.keysym.sym);
+        if (!v) return false;
+        set_key_down(v, down);
+        const SDL_Keymod mod = static_cast<SDL_Keymod>(e.key.keysym.mod);
+        set_key_down(vk::kShift, mod & KMOD_SHIFT);
+        set_key_down(vk::kControl, mod & KMOD_CTRL);
+        set_key_down(vk::kMenu, mod & KMOD_ALT);
+        const bool alt = mod & KMOD_ALT;
+        LParam data = 1 | (static_cast<LParam>(e.key.keysym.scancode & 0xFF) << 16);
+        if (alt) data |= LParam{1} << 29;
+        if (!down)
+          data |= (LParam{1} << 30) | (LParam{1} << 31);
+        else if (e.key.repeat)
+          data |= LParam{1} << 30;
+        post_key_input(down ? (alt ? kWmSysKeyDown : kWmKeyDown) : (alt ? kWmSysKeyUp : kWmKeyUp),
+                       static_cast<WParam>(v), data);
+        if (down && !alt) {
+          // The characters that text input does not give.
+          int ch = 0;
+          if (v == vk::kReturn)
+            ch = (mod & KMOD_CTRL) ? 10 : 13;
+          else if (v == vk::kEscape)
+            ch = 27;
+          else if (v == vk::kTab)
+            ch = 9;
+          else if (v == vk::kBack)
+            ch = 8;
+          else if ((mod & KMOD_CTRL) && v >= 'A' && v <= 'Z')
+            ch = v - 'A' + 1;
+          if (ch) post_char_input(kWmChar, static_cast<uint8_t>(ch), data);
+        }
+        return true;
+      }
+      case SDL_TEXTINPUT: {
+        if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) return false;
+        bool any = false;
+        for (uint32_t u : decode_utf8(e.text.text)) {
+          if (uint8_t b = ansi_of(u); b >= 32) {
+            post_char_input(kWmChar, b, 1);
+            any = true;
+          }
+        }
+        return any;
+      }
+      case SDL_MOUSEMOTION:
+        post_mouse_input(kWmMouseMove, {e.motion.x, e.motion.y}, mouse_flags(e.motion.state));
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        unsigned m = 0;
+        if (e.button.button == SDL_BUTTON_LEFT)
+          m = down ? kWmLButtonDown : kWmLButtonUp;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+          m = down ? kWmRButtonDown : kWmRButtonUp;
+        else if (e.button.button == SDL_BUTTON_MIDDLE)
+          m = down ? kWmMButtonDown : kWmMButtonUp;
+        if (!m) return false;
+        post_mouse_input(m, {e.button.x, e.button.y}, mouse_flags(SDL_GetMouseState(nullptr, nullptr)));
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool full_ = true;
+  int shown_cursor_ = -1;
+  SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> make_sdl_presenter() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return nullptr;
+  auto p = std::make_unique<SdlPresenter>();
+  if (!p->start()) return nullptr;
+  return p;
+}
+
+}  // namespace kor::win
