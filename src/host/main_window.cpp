@@ -72,6 +72,7 @@ void apply_console_metrics() {
   w.char_width = static_cast<int16_t>(cell_width());
   w.line_height = static_cast<int16_t>(cell_height());
   g_painted.forget();
+  if (g_main && win::caret_owner() == g_main) show_console_caret();
 }
 
 win::Hwnd main_window() {
