@@ -1,5 +1,6 @@
 #include "host/main_window.h"
 
+#include "host/config.h"
 #include "host/main_window_layout.h"
 #include "interp/exit_request.h"
 #include "ui/console.h"
@@ -26,7 +27,13 @@ kor::ui::PaintedGrid g_painted;
 // message that follows it.
 bool g_swallow_char = false;
 
-const win::CellFont& console_font() {
+// The console's font: the OEM font when the configuration's IBMFONT is
+// on, else the system font.
+win::StockFont console_font_kind() {
+  return config().ibm_font ? win::StockFont::kOemFixed : win::StockFont::kSystemFixed;
+}
+
+const win::CellFont& system_font() {
   return win::CellFont::stock(win::StockFont::kSystemFixed);
 }
 
@@ -59,18 +66,19 @@ void bring_console_up_to_date() {
 }  // namespace
 
 int cell_width() {
-  return console_font().metrics().ave_char_width;
+  return system_font().metrics().ave_char_width;
 }
 
 int cell_height() {
-  const win::TextMetrics& m = console_font().metrics();
+  const win::TextMetrics& m = system_font().metrics();
   return m.height + m.external_leading + 1;
 }
 
 void apply_console_metrics() {
   kor::ui::TextWindow& w = kor::ui::console();
-  w.char_width = static_cast<int16_t>(cell_width());
-  w.line_height = static_cast<int16_t>(cell_height());
+  const win::TextMetrics& m = win::CellFont::stock(console_font_kind()).metrics();
+  w.char_width = static_cast<int16_t>(m.ave_char_width);
+  w.line_height = static_cast<int16_t>(m.height + m.external_leading + 1);
   g_painted.forget();
   if (g_main && win::caret_owner() == g_main) show_console_caret();
 }
@@ -130,8 +138,7 @@ win::LResult KORRUNWNDPROC(win::Hwnd hwnd, unsigned message, win::WParam wparam,
       if (hwnd == g_main) {
         const bool caret = win::caret_owner() == hwnd && win::caret_rect().has_value();
         if (caret) win::hide_caret(hwnd);
-        kor::ui::paint_text_window(dc, kor::ui::console(), ps.paint,
-                                   win::Font::stock(win::StockFont::kSystemFixed),
+        kor::ui::paint_text_window(dc, kor::ui::console(), ps.paint, win::Font::stock(console_font_kind()),
                                    kor::ui::g_colours.colour_display);
         if (caret) win::show_caret(hwnd);
       }

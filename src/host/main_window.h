@@ -18,11 +18,13 @@ inline constexpr int kInstanceHandle = 1;
 // before each wait.  Returns the window, 0 when it cannot be made.
 kor::win::Hwnd create_main_window(const std::string& caption);
 kor::win::Hwnd main_window();
-// The console's cell as measured from the stock fixed font: width =
-// average character width, height = height + external leading + 1.
+// The character cell as measured from the system fixed font: width =
+// average character width, height = height + external leading + 1.  The
+// main window is sized from it.
 int cell_width();
 int cell_height();
-// Gives the console its measured cell.
+// Gives the console the cell of its font (the OEM font when IBMFONT is on,
+// the system font otherwise), measured the same way.
 void apply_console_metrics();
 
 // The key code of a key going down (virtual key and modifier state), for

@@ -37,7 +37,9 @@ void post_key_input(unsigned message, WParam virtual_key, LParam key_data);
 void post_char_input(unsigned message, uint8_t ch, LParam key_data);
 void post_mouse_input(unsigned message, Point screen, WParam key_flags);
 
-// False on WM_QUIT (the quit message is taken).
+// False on WM_QUIT (the quit message is taken).  When the presenter can
+// bring no more input (the headless presenter with nothing to take), the
+// message is WM_NULL for no window.
 bool get_message(Msg& m);
 // A message when one can be taken without waiting; with remove false it
 // stays (posted and input messages only).
