@@ -207,7 +207,7 @@ CellFont::CellFont(StockFont which) {
   width_ = 8;
   height_ = oem ? 12 : 16;
   const int ascent = oem ? 10 : 13;
-  const int pixel_size = oem ? 11 : 14;
+  pixel_size_ = oem ? 11 : 14;
   face_ = oem ? "Terminal" : "System";
   metrics_.height = height_;
   metrics_.ascent = ascent;
@@ -216,13 +216,17 @@ CellFont::CellFont(StockFont which) {
   metrics_.max_char_width = width_;
   metrics_.external_leading = 0;
   metrics_.charset = oem ? kOemCharset : kAnsiCharset;
+}
+
+void CellFont::render() const {
+  const int ascent = metrics_.ascent;
   pixels_.assign(static_cast<size_t>(256) * width_ * height_, 0);
 
   static FreeTypeLibrary library;
   const std::string path = find_font_file("DejaVu Sans Mono");
   FT_Face face = nullptr;
   if (library.get() && !path.empty() && FT_New_Face(library.get(), path.c_str(), 0, &face) == 0) {
-    FT_Set_Pixel_Sizes(face, 0, pixel_size);
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size_));
     rendered_ = true;
   }
   for (int ch = 1; ch < 256; ++ch) {

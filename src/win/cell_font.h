@@ -40,20 +40,29 @@ class CellFont {
   const TextMetrics& metrics() const { return metrics_; }
   const std::string& face() const { return face_; }
   // Coverage of the character's cell, row after row, 1 where ink is.
-  const uint8_t* glyph(uint8_t ch) const { return &pixels_[static_cast<size_t>(ch) * width_ * height_]; }
+  // (Rendered on first use.)
+  const uint8_t* glyph(uint8_t ch) const {
+    if (pixels_.empty()) render();
+    return &pixels_[static_cast<size_t>(ch) * width_ * height_];
+  }
   // False when the font file could not be loaded: the cells then draw
   // nothing but their background.
-  bool rendered() const { return rendered_; }
+  bool rendered() const {
+    if (pixels_.empty()) render();
+    return rendered_;
+  }
 
   static const CellFont& stock(StockFont which);
 
  private:
   CellFont(StockFont which);
+  void render() const;
   int width_ = 8, height_ = 16;
+  int pixel_size_ = 14;  // of the outline face the letters come from
   TextMetrics metrics_;
   std::string face_;
-  bool rendered_ = false;
-  std::vector<uint8_t> pixels_;
+  mutable bool rendered_ = false;
+  mutable std::vector<uint8_t> pixels_;
 };
 
 // The Unicode character of a byte in the ANSI (1252) or OEM (437) set.

@@ -1,6 +1,7 @@
 #include "win/sdl_presenter.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 
@@ -12,6 +13,45 @@
 namespace kor::win {
 
 namespace {
+
+// SDL is loaded when a display is wanted, so that a run without one does
+// not spend its start loading SDL and the libraries it depends on.
+struct SdlApi {
+#define KOR_SDL_FUNCTIONS(X)                                                                                 \
+  X(Init)                                                                                                    \
+  X(CreateWindow) X(CreateRenderer) X(RenderSetLogicalSize) X(CreateTexture) X(StartTextInput) X(FreeCursor) \
+      X(DestroyTexture) X(DestroyRenderer) X(DestroyWindow) X(Quit) X(UpdateTexture) X(RenderClear)          \
+          X(RenderCopy) X(RenderPresent) X(WaitEvent) X(WaitEventTimeout) X(PollEvent) X(ShowCursor)         \
+              X(CreateSystemCursor) X(SetCursor) X(GetModState) X(GetMouseState)
+#define KOR_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
+  KOR_SDL_FUNCTIONS(KOR_SDL_POINTER)
+#undef KOR_SDL_POINTER
+  bool loaded = false;
+};
+
+SdlApi g_sdl;
+
+const SdlApi& sdl() {
+  return g_sdl;
+}
+
+bool load_sdl() {
+  if (g_sdl.loaded) return true;
+  void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return false;
+  SdlApi api;
+#define KOR_SDL_LOAD(name)                                                   \
+  api.name = reinterpret_cast<decltype(api.name)>(dlsym(lib, "SDL_" #name)); \
+  if (!api.name) {                                                           \
+    dlclose(lib);                                                            \
+    return false;                                                            \
+  }
+  KOR_SDL_FUNCTIONS(KOR_SDL_LOAD)
+#undef KOR_SDL_LOAD
+  api.loaded = true;
+  g_sdl = api;
+  return true;
+}
 
 int virtual_key_of(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
@@ -84,7 +124,7 @@ WParam mouse_flags(uint32_t buttons) {
   if (buttons & SDL_BUTTON_LMASK) f |= kMkLButton;
   if (buttons & SDL_BUTTON_RMASK) f |= kMkRButton;
   if (buttons & SDL_BUTTON_MMASK) f |= kMkMButton;
-  const SDL_Keymod mod = SDL_GetModState();
+  const SDL_Keymod mod = sdl().GetModState();
   if (mod & KMOD_SHIFT) f |= kMkShift;
   if (mod & KMOD_CTRL) f |= kMkControl;
   return f;
@@ -93,28 +133,28 @@ WParam mouse_flags(uint32_t buttons) {
 class SdlPresenter : public Presenter {
  public:
   bool start() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    if (sdl().Init(SDL_INIT_VIDEO) != 0) return false;
     Surface& screen = virtual_screen();
-    window_ = SDL_CreateWindow("Korvan", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen.width(),
-                               screen.height(), 0);
+    window_ = sdl().CreateWindow("Korvan", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen.width(),
+                                 screen.height(), 0);
     if (!window_) return false;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = sdl().CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return false;
-    SDL_RenderSetLogicalSize(renderer_, screen.width(), screen.height());
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 screen.width(), screen.height());
+    sdl().RenderSetLogicalSize(renderer_, screen.width(), screen.height());
+    texture_ = sdl().CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   screen.width(), screen.height());
     if (!texture_) return false;
-    SDL_StartTextInput();
+    sdl().StartTextInput();
     full_ = true;
     return true;
   }
   ~SdlPresenter() override {
     for (SDL_Cursor*& c : cursors_)
-      if (c) SDL_FreeCursor(c);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
+      if (c) sdl().FreeCursor(c);
+    if (texture_) sdl().DestroyTexture(texture_);
+    if (renderer_) sdl().DestroyRenderer(renderer_);
+    if (window_) sdl().DestroyWindow(window_);
+    sdl().Quit();
   }
 
   const char* name() const override { return "sdl"; }
@@ -126,10 +166,10 @@ class SdlPresenter : public Presenter {
     if (full_) changed = screen.bounds();
     if (!changed.empty()) {
       SDL_Rect r{changed.left, changed.top, changed.width(), changed.height()};
-      SDL_UpdateTexture(texture_, &r, screen.row(changed.top) + changed.left, cairo_stride(screen));
-      SDL_RenderClear(renderer_);
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-      SDL_RenderPresent(renderer_);
+      sdl().UpdateTexture(texture_, &r, screen.row(changed.top) + changed.left, cairo_stride(screen));
+      sdl().RenderClear(renderer_);
+      sdl().RenderCopy(renderer_, texture_, nullptr, nullptr);
+      sdl().RenderPresent(renderer_);
       full_ = false;
     }
     apply_cursor();
@@ -137,10 +177,10 @@ class SdlPresenter : public Presenter {
 
   bool wait_for_input(int timeout_ms) override {
     SDL_Event e;
-    const int got = timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms);
+    const int got = timeout_ms < 0 ? sdl().WaitEvent(&e) : sdl().WaitEventTimeout(&e, timeout_ms);
     if (!got) return false;
     bool input = translate(e);
-    while (SDL_PollEvent(&e)) input = translate(e) || input;
+    while (sdl().PollEvent(&e)) input = translate(e) || input;
     return input;
   }
 
@@ -153,7 +193,7 @@ class SdlPresenter : public Presenter {
 
   void apply_cursor() {
     const int c = current_cursor();
-    SDL_ShowCursor(cursor_shown() ? SDL_ENABLE : SDL_DISABLE);
+    sdl().ShowCursor(cursor_shown() ? SDL_ENABLE : SDL_DISABLE);
     if (c == shown_cursor_) return;
     shown_cursor_ = c;
     SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
@@ -167,8 +207,8 @@ class SdlPresenter : public Presenter {
       default: break;
     }
     SDL_Cursor*& made = cursors_[id];
-    if (!made) made = SDL_CreateSystemCursor(id);
-    if (made) SDL_SetCursor(made);
+    if (!made) made = sdl().CreateSystemCursor(id);
+    if (made) sdl().SetCursor(made);
   }
 
   bool translate(const SDL_Event& e) {
@@ -219,7 +259,7 @@ class SdlPresenter : public Presenter {
         return true;
       }
       case SDL_TEXTINPUT: {
-        if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) return false;
+        if (sdl().GetModState() & (KMOD_CTRL | KMOD_ALT)) return false;
         bool any = false;
         for (uint32_t u : decode_utf8(e.text.text)) {
           if (uint8_t b = ansi_of(u); b >= 32) {
@@ -243,7 +283,7 @@ class SdlPresenter : public Presenter {
         else if (e.button.button == SDL_BUTTON_MIDDLE)
           m = down ? kWmMButtonDown : kWmMButtonUp;
         if (!m) return false;
-        post_mouse_input(m, {e.button.x, e.button.y}, mouse_flags(SDL_GetMouseState(nullptr, nullptr)));
+        post_mouse_input(m, {e.button.x, e.button.y}, mouse_flags(sdl().GetMouseState(nullptr, nullptr)));
         return true;
       }
       default: return false;
@@ -262,7 +302,7 @@ class SdlPresenter : public Presenter {
 
 std::unique_ptr<Presenter> make_sdl_presenter() {
   const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) return nullptr;
+  if (!display || !*display || !load_sdl()) return nullptr;
   auto p = std::make_unique<SdlPresenter>();
   if (!p->start()) return nullptr;
   return p;

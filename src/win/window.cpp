@@ -26,6 +26,7 @@ struct Window {
   Rect invalid;  // client pixels
   bool erase = false;
   std::unique_ptr<Surface> image;  // top level only
+  bool frame_stale = true;         // the frame and caption are drawn when composed
   std::vector<Hwnd> children;
 };
 
@@ -87,7 +88,15 @@ Rect client_bounds_in_image(const Window& w) {
   return r;
 }
 
+// The frame and caption change (size, caption text, activation): drawn
+// again when the screen is composed next.
 void paint_frame(Window& w) {
+  w.frame_stale = true;
+  g_layout_changed = true;
+}
+
+void draw_frame(Window& w) {
+  w.frame_stale = false;
   if (!w.image) return;
   Surface& s = *w.image;
   const Rect in = non_client_insets(w.style);
@@ -605,6 +614,9 @@ Surface& virtual_screen() {
 }
 
 Rect compose_screen(Surface& screen) {
+  for (Hwnd h : g_z_order) {
+    if (Window* w = find(h); w && w->frame_stale) draw_frame(*w);
+  }
   Rect changed;
   if (g_layout_changed) {
     changed = screen.bounds();
