@@ -17,15 +17,29 @@ namespace {
 // SDL is loaded when a display is wanted, so that a run without one does
 // not spend its start loading SDL and the libraries it depends on.
 struct SdlApi {
-#define KOR_SDL_FUNCTIONS(X)                                                                                 \
-  X(Init)                                                                                                    \
-  X(CreateWindow) X(CreateRenderer) X(RenderSetLogicalSize) X(CreateTexture) X(StartTextInput) X(FreeCursor) \
-      X(DestroyTexture) X(DestroyRenderer) X(DestroyWindow) X(Quit) X(UpdateTexture) X(RenderClear)          \
-          X(RenderCopy) X(RenderPresent) X(WaitEvent) X(WaitEventTimeout) X(PollEvent) X(ShowCursor)         \
-              X(CreateSystemCursor) X(SetCursor) X(GetModState) X(GetMouseState)
-#define KOR_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
-  KOR_SDL_FUNCTIONS(KOR_SDL_POINTER)
-#undef KOR_SDL_POINTER
+  decltype(&::SDL_Init) Init = nullptr;
+  decltype(&::SDL_CreateWindow) CreateWindow = nullptr;
+  decltype(&::SDL_CreateRenderer) CreateRenderer = nullptr;
+  decltype(&::SDL_RenderSetLogicalSize) RenderSetLogicalSize = nullptr;
+  decltype(&::SDL_CreateTexture) CreateTexture = nullptr;
+  decltype(&::SDL_StartTextInput) StartTextInput = nullptr;
+  decltype(&::SDL_FreeCursor) FreeCursor = nullptr;
+  decltype(&::SDL_DestroyTexture) DestroyTexture = nullptr;
+  decltype(&::SDL_DestroyRenderer) DestroyRenderer = nullptr;
+  decltype(&::SDL_DestroyWindow) DestroyWindow = nullptr;
+  decltype(&::SDL_Quit) Quit = nullptr;
+  decltype(&::SDL_UpdateTexture) UpdateTexture = nullptr;
+  decltype(&::SDL_RenderClear) RenderClear = nullptr;
+  decltype(&::SDL_RenderCopy) RenderCopy = nullptr;
+  decltype(&::SDL_RenderPresent) RenderPresent = nullptr;
+  decltype(&::SDL_WaitEvent) WaitEvent = nullptr;
+  decltype(&::SDL_WaitEventTimeout) WaitEventTimeout = nullptr;
+  decltype(&::SDL_PollEvent) PollEvent = nullptr;
+  decltype(&::SDL_ShowCursor) ShowCursor = nullptr;
+  decltype(&::SDL_CreateSystemCursor) CreateSystemCursor = nullptr;
+  decltype(&::SDL_SetCursor) SetCursor = nullptr;
+  decltype(&::SDL_GetModState) GetModState = nullptr;
+  decltype(&::SDL_GetMouseState) GetMouseState = nullptr;
   bool loaded = false;
 };
 
@@ -35,19 +49,37 @@ const SdlApi& sdl() {
   return g_sdl;
 }
 
+template <typename F>
+bool bind(void* lib, F& fn, const char* name) {
+  fn = reinterpret_cast<F>(dlsym(lib, name));
+  return fn != nullptr;
+}
+
 bool load_sdl() {
   if (g_sdl.loaded) return true;
   void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
   if (!lib) return false;
   SdlApi api;
-#define KOR_SDL_LOAD(name)                                                   \
-  api.name = reinterpret_cast<decltype(api.name)>(dlsym(lib, "SDL_" #name)); \
-  if (!api.name) {                                                           \
-    dlclose(lib);                                                            \
-    return false;                                                            \
+  const bool ok =
+      bind(lib, api.Init, "SDL_Init") && bind(lib, api.CreateWindow, "SDL_CreateWindow") &&
+      bind(lib, api.CreateRenderer, "SDL_CreateRenderer") &&
+      bind(lib, api.RenderSetLogicalSize, "SDL_RenderSetLogicalSize") &&
+      bind(lib, api.CreateTexture, "SDL_CreateTexture") &&
+      bind(lib, api.StartTextInput, "SDL_StartTextInput") && bind(lib, api.FreeCursor, "SDL_FreeCursor") &&
+      bind(lib, api.DestroyTexture, "SDL_DestroyTexture") &&
+      bind(lib, api.DestroyRenderer, "SDL_DestroyRenderer") &&
+      bind(lib, api.DestroyWindow, "SDL_DestroyWindow") && bind(lib, api.Quit, "SDL_Quit") &&
+      bind(lib, api.UpdateTexture, "SDL_UpdateTexture") && bind(lib, api.RenderClear, "SDL_RenderClear") &&
+      bind(lib, api.RenderCopy, "SDL_RenderCopy") && bind(lib, api.RenderPresent, "SDL_RenderPresent") &&
+      bind(lib, api.WaitEvent, "SDL_WaitEvent") && bind(lib, api.WaitEventTimeout, "SDL_WaitEventTimeout") &&
+      bind(lib, api.PollEvent, "SDL_PollEvent") && bind(lib, api.ShowCursor, "SDL_ShowCursor") &&
+      bind(lib, api.CreateSystemCursor, "SDL_CreateSystemCursor") &&
+      bind(lib, api.SetCursor, "SDL_SetCursor") && bind(lib, api.GetModState, "SDL_GetModState") &&
+      bind(lib, api.GetMouseState, "SDL_GetMouseState");
+  if (!ok) {
+    dlclose(lib);
+    return false;
   }
-  KOR_SDL_FUNCTIONS(KOR_SDL_LOAD)
-#undef KOR_SDL_LOAD
   api.loaded = true;
   g_sdl = api;
   return true;
