@@ -139,13 +139,28 @@ void paint_text_window(DeviceContext& dc, const TextWindow& w, const Rect& updat
   dc.restore();
 }
 
+namespace {
+
+bool same_objects(const std::vector<ScreenObject>& a, const std::vector<ScreenObject>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const ScreenObject &x = a[i], &y = b[i];
+    if (x.id != y.id || x.left != y.left || x.top != y.top || x.right != y.right || x.bottom != y.bottom ||
+        x.kind != y.kind || x.count != y.count || x.style != y.style || x.attribute != y.attribute ||
+        x.text != y.text)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Rect PaintedGrid::changed_since_last(const TextWindow& w) {
   const int rows = std::min<int>(w.visible_rows, w.cell_rows());
   const int cols = w.buffer_cols;
   Rect changed;
   const bool same_shape = valid_ && rows == rows_ && cols == cols_ && w.horizontal_offset == offset_ &&
-                          w.window_attribute == attribute_ && w.objects.size() == objects_ &&
-                          (w.objects.empty() ? 0 : w.objects.front().id) == first_object_id_;
+                          w.window_attribute == attribute_ && same_objects(w.objects, objects_);
   if (!same_shape) {
     changed = {0, 0, 32767, 32767};
   } else {
@@ -165,8 +180,7 @@ Rect PaintedGrid::changed_since_last(const TextWindow& w) {
   cols_ = cols;
   offset_ = w.horizontal_offset;
   attribute_ = w.window_attribute;
-  objects_ = w.objects.size();
-  first_object_id_ = w.objects.empty() ? 0 : w.objects.front().id;
+  objects_ = w.objects;
   cells_.assign(w.cells.begin(),
                 w.cells.begin() + std::min<ptrdiff_t>(static_cast<ptrdiff_t>(rows) * cols,
                                                       static_cast<ptrdiff_t>(w.cells.size())));

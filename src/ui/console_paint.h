@@ -43,8 +43,7 @@ class PaintedGrid {
   bool valid_ = false;
   std::vector<Cell> cells_;
   int rows_ = 0, cols_ = 0, offset_ = 0, attribute_ = 0;
-  size_t objects_ = 0;
-  int first_object_id_ = 0;
+  std::vector<ScreenObject> objects_;
 };
 
 }  // namespace kor::ui

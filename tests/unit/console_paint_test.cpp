@@ -115,6 +115,15 @@ TEST(ConsolePaint, OnlyChangedRowsArePaintedAgain) {
   EXPECT_EQ(r.top, 2 * 17 + 4);
   EXPECT_EQ(r.bottom, 3 * 17 + 4);
   EXPECT_TRUE(g.changed_since_last(w).empty());
+  // A box that replaces another of the same count and id: all again.
+  ScreenObject box;
+  box.kind = kObjectBox;
+  box.right = 10;
+  w.objects.push_back(box);
+  EXPECT_FALSE(g.changed_since_last(w).empty());
+  w.objects.back().right = 20;
+  EXPECT_FALSE(g.changed_since_last(w).empty());
+  EXPECT_TRUE(g.changed_since_last(w).empty());
 }
 
 TEST(MainWindowKeys, KeysWithoutCharactersAndTheirModifiers) {
