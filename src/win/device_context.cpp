@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -194,6 +195,18 @@ void DeviceContext::line_to(int x1, int y1) {
   int x = state_.position.x, y = state_.position.y;
   state_.position = {x1, y1};
   if (pen.style == PenStyle::kNull) return;
+  // Coordinates are those of a 16-bit display: a line is walked at most
+  // 65,536 steps, and one that cannot meet the clip box is not walked.
+  auto clamp16 = [](int v) { return std::clamp(v, -32768, 32767); };
+  x = clamp16(x);
+  y = clamp16(y);
+  x1 = clamp16(x1);
+  y1 = clamp16(y1);
+  const Rect clip = clip_box();
+  const int reach = pen.width > 1 ? pen.width : 1;
+  if (std::max(x, x1) + reach < clip.left || std::min(x, x1) - reach >= clip.right ||
+      std::max(y, y1) + reach < clip.top || std::min(y, y1) - reach >= clip.bottom)
+    return;
   const int width = pen.style == PenStyle::kDot || pen.width < 1 ? 1 : pen.width;
   const int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
   const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;

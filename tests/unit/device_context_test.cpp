@@ -71,6 +71,18 @@ TEST(DeviceContext, DiagonalAndWideLines) {
   EXPECT_EQ(w.pixels_of(kRed), "1,4 2,4 1,5 2,5 1,6 2,6 ");
 }
 
+TEST(DeviceContext, LinesFarOutsideAreClippedNotWalked) {
+  Canvas c;
+  c.dc.select_pen(Pen{PenStyle::kSolid, 1, kRed});
+  c.dc.move_to(-2000000000, 3);
+  c.dc.line_to(2000000000, 3);  // clamped to the 16-bit range, drawn where visible
+  EXPECT_EQ(c.at(0, 3), kRed);
+  EXPECT_EQ(c.at(34, 3), kRed);
+  c.dc.move_to(0, 100000);
+  c.dc.line_to(30, 100000);  // below the surface: nothing
+  EXPECT_EQ(c.dc.position(), (Point{30, 100000}));
+}
+
 TEST(DeviceContext, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
   Canvas c;
   c.dc.select_pen(Pen{PenStyle::kSolid, 1, kRed});
