@@ -26,6 +26,7 @@ expect 1 "cannot load the program file X" X
 expect 1 "cannot load the program file ." .
 expect 1 "--screen: cannot write /nonexistent-dir/s.txt" --screen /nonexistent-dir/s.txt ok.kvp
 expect 1 "--screen: cannot write ." --screen . ok.kvp
+expect 1 "--png: cannot write /nonexistent-dir/s.png" --png /nonexistent-dir/s.png ok.kvp
 "$bin/korrun" --headless --screen s.txt ok.kvp || fail "korrun ok.kvp: status $?"
 grep -q '^ok$' s.txt || fail "ok.kvp: screen file $(cat s.txt)"
 echo ok

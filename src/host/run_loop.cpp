@@ -214,7 +214,10 @@ int host_main(const HostOptions& options) {
   }
   if (!g_png_file.empty()) {
     if (!g_final_screen) capture_final_screen();
-    if (g_png_failed) std::cerr << "korrun: --png: cannot write " << g_png_file << "\n";
+    if (g_png_failed) {
+      std::cerr << "korrun: --png: cannot write " << g_png_file << "\n";
+      if (code == 0) code = kExitNotRun;
+    }
   }
   return code;
 }
