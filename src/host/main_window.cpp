@@ -4,9 +4,9 @@
 #include "host/main_window_layout.h"
 #include "interp/exit_request.h"
 #include "ui/console.h"
-#include "ui/console_paint.h"
 #include "win/caret.h"
 #include "win/cell_font.h"
+#include "win/grid_paint.h"
 #include "win/input_queue.h"
 #include "win/message_box.h"
 #include "win/message_queue.h"
@@ -22,7 +22,7 @@ namespace {
 
 win::Hwnd g_main = 0;
 bool g_started = false;
-kor::ui::PaintedGrid g_painted;
+win::PaintedGrid g_painted;
 // A key-down that gave a key code of its own swallows the character
 // message that follows it.
 bool g_swallow_char = false;
@@ -42,8 +42,8 @@ const win::CellFont& system_font() {
 void place_caret() {
   if (win::caret_owner() != g_main) return;
   const kor::ui::TextWindow& w = kor::ui::console();
-  win::set_caret_pos((w.cursor_col - w.horizontal_offset) * w.char_width + kor::ui::kGridMargin + 1,
-                     w.cursor_row * w.line_height + kor::ui::kGridMargin);
+  win::set_caret_pos((w.cursor_col - w.horizontal_offset) * w.char_width + win::kGridMargin + 1,
+                     w.cursor_row * w.line_height + win::kGridMargin);
 }
 
 void show_console_caret() {
@@ -138,8 +138,8 @@ win::LResult KORRUNWNDPROC(win::Hwnd hwnd, unsigned message, win::WParam wparam,
       if (hwnd == g_main) {
         const bool caret = win::caret_owner() == hwnd && win::caret_rect().has_value();
         if (caret) win::hide_caret(hwnd);
-        kor::ui::paint_text_window(dc, kor::ui::console(), ps.paint, win::Font::stock(console_font_kind()),
-                                   kor::ui::g_colours.colour_display);
+        win::paint_text_window(dc, kor::ui::console(), ps.paint, win::Font::stock(console_font_kind()),
+                               kor::ui::g_colours.colour_display);
         if (caret) win::show_caret(hwnd);
       }
       win::end_paint(hwnd, ps);
@@ -206,10 +206,9 @@ win::Hwnd create_main_window(const std::string& caption) {
   if (!g_main) return 0;
   // Fitted to the console's grid: its cells and the margin on every side.
   const win::Rect insets = win::non_client_insets(p.style);
-  const int width =
-      kor::ui::kConsoleCols * cell_width() + 2 * kor::ui::kGridMargin + insets.left + insets.right;
+  const int width = kor::ui::kConsoleCols * cell_width() + 2 * win::kGridMargin + insets.left + insets.right;
   const int height =
-      kor::ui::kConsoleRows * cell_height() + 2 * kor::ui::kGridMargin + insets.top + insets.bottom;
+      kor::ui::kConsoleRows * cell_height() + 2 * win::kGridMargin + insets.top + insets.bottom;
   win::move_window(g_main, {0, 0, std::min(width, layout.width), std::min(height, layout.height)});
   win::show_window(g_main, true);
   win::set_active_window(g_main);

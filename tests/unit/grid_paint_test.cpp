@@ -1,6 +1,6 @@
 // Painting a text window: the 4-pixel margin, runs of one attribute, empty
 // cells in the window attribute's background, and the screen objects.
-#include "ui/console_paint.h"
+#include "win/grid_paint.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,8 @@
 #include "win/presenter.h"
 #include "win/virtual_keys.h"
 
-namespace kor::ui {
+namespace kor::win {
 namespace {
-
-using kor::win::Colour;
 
 constexpr Colour kNavy{0, 0, 128};
 constexpr Colour kYellow{255, 255, 0};
@@ -178,4 +176,4 @@ TEST(HeadlessPresenter, WaitsReturnAtOnceAndTheFetchHookFeedsWaitKey) {
 }
 
 }  // namespace
-}  // namespace kor::ui
+}  // namespace kor::win

@@ -1,19 +1,11 @@
-#include "ui/console_paint.h"
+#include "win/grid_paint.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
 
-namespace kor::ui {
-
-using kor::win::Brush;
-using kor::win::Colour;
-using kor::win::DeviceContext;
-using kor::win::Font;
-using kor::win::Pen;
-using kor::win::PenStyle;
-using kor::win::Rect;
+namespace kor::win {
 
 std::shared_ptr<Font> initial_slot_font(int slot) {
   struct Slot {
@@ -21,31 +13,31 @@ std::shared_ptr<Font> initial_slot_font(int slot) {
   };
   static constexpr Slot kSlots[16] = {
       {0, 0, 0},
-      {8, 400, kor::win::kFamilySwiss},
-      {10, 400, kor::win::kFamilySwiss},
-      {12, 400, kor::win::kFamilySwiss},
-      {8, 400, kor::win::kFamilyRoman},
-      {10, 400, kor::win::kFamilyRoman},
-      {12, 400, kor::win::kFamilyRoman},
-      {8, 700, kor::win::kFamilySwiss},
-      {10, 700, kor::win::kFamilySwiss},
-      {12, 700, kor::win::kFamilySwiss},
-      {18, 700, kor::win::kFamilySwiss},
-      {24, 700, kor::win::kFamilySwiss},
-      {8, 700, kor::win::kFamilyRoman},
-      {10, 700, kor::win::kFamilyRoman},
-      {12, 700, kor::win::kFamilyRoman},
-      {24, 700, kor::win::kFamilyRoman},
+      {8, 400, kFamilySwiss},
+      {10, 400, kFamilySwiss},
+      {12, 400, kFamilySwiss},
+      {8, 400, kFamilyRoman},
+      {10, 400, kFamilyRoman},
+      {12, 400, kFamilyRoman},
+      {8, 700, kFamilySwiss},
+      {10, 700, kFamilySwiss},
+      {12, 700, kFamilySwiss},
+      {18, 700, kFamilySwiss},
+      {24, 700, kFamilySwiss},
+      {8, 700, kFamilyRoman},
+      {10, 700, kFamilyRoman},
+      {12, 700, kFamilyRoman},
+      {24, 700, kFamilyRoman},
   };
   static std::array<std::shared_ptr<Font>, 16> fonts;
   if (slot < 1 || slot > 15) return nullptr;
   auto& f = fonts[static_cast<size_t>(slot)];
   if (!f) {
-    kor::win::LogFont d;
+    LogFont d;
     const Slot& s = kSlots[slot];
-    d.height = -(s.points * kor::win::display_caps().log_pixels / 72);
+    d.height = -(s.points * display_caps().log_pixels / 72);
     d.weight = s.weight;
-    d.pitch_and_family = kor::win::kVariablePitch | s.family;
+    d.pitch_and_family = kVariablePitch | s.family;
     d.quality = 1;
     f = Font::create(d);
   }
@@ -62,8 +54,8 @@ Rect cell_rect(const TextWindow& w, int row, int from_col, int to_col) {
 namespace {
 
 void paint_object(DeviceContext& dc, const ScreenObject& o, bool colour) {
-  const Colour fg = kor::win::foreground_colour(o.attribute, colour);
-  const Colour bg = kor::win::background_colour(o.attribute, colour);
+  const Colour fg = foreground_colour(o.attribute, colour);
+  const Colour bg = background_colour(o.attribute, colour);
   switch (o.kind) {
     case kObjectBox: {
       const int frames = o.count < 1 ? 1 : o.count;
@@ -85,8 +77,8 @@ void paint_object(DeviceContext& dc, const ScreenObject& o, bool colour) {
       const auto old_font = font ? dc.select_font(font) : dc.font();
       dc.set_text_colour(fg);
       dc.set_background_colour(bg);
-      const auto old_mode = dc.set_background_mode(o.id == -1 ? kor::win::BackgroundMode::kTransparent
-                                                              : kor::win::BackgroundMode::kOpaque);
+      const auto old_mode =
+          dc.set_background_mode(o.id == -1 ? BackgroundMode::kTransparent : BackgroundMode::kOpaque);
       dc.text_out(o.left, o.top, o.text);
       dc.set_background_mode(old_mode);
       dc.select_font(old_font);
@@ -103,7 +95,7 @@ void paint_text_window(DeviceContext& dc, const TextWindow& w, const Rect& updat
   if (update.empty()) return;
   dc.save();
   dc.intersect_clip_rect(update);
-  dc.fill_rect(update, Brush{false, kor::win::background_colour(w.window_attribute, colour)});
+  dc.fill_rect(update, Brush{false, background_colour(w.window_attribute, colour)});
   for (const ScreenObject& o : w.objects) paint_object(dc, o, colour);
   dc.select_font(font);
   if (w.has_buffer()) {
@@ -129,9 +121,9 @@ void paint_text_window(DeviceContext& dc, const TextWindow& w, const Rect& updat
           ++end;
         }
         const Rect rect = cell_rect(w, r, w.horizontal_offset + c, w.horizontal_offset + end);
-        dc.set_text_colour(kor::win::foreground_colour(first.attribute, colour));
-        dc.set_background_colour(kor::win::background_colour(first.attribute, colour));
-        dc.ext_text_out(rect.left, rect.top, kor::win::kEtoOpaque | kor::win::kEtoClipped, &rect, run);
+        dc.set_text_colour(foreground_colour(first.attribute, colour));
+        dc.set_background_colour(background_colour(first.attribute, colour));
+        dc.ext_text_out(rect.left, rect.top, kEtoOpaque | kEtoClipped, &rect, run);
         c = end;
       }
     }
@@ -171,8 +163,7 @@ Rect PaintedGrid::changed_since_last(const TextWindow& w) {
       for (int c = 0; c < cols && !differs; ++c)
         differs = row_begin[c].ch != cur[c].ch || row_begin[c].attribute != cur[c].attribute;
       if (differs)
-        changed =
-            kor::win::unite(changed, {0, cell_rect(w, r, 0, 0).top, 32767, cell_rect(w, r, 0, 0).bottom});
+        changed = unite(changed, {0, cell_rect(w, r, 0, 0).top, 32767, cell_rect(w, r, 0, 0).bottom});
     }
   }
   valid_ = true;
@@ -187,4 +178,4 @@ Rect PaintedGrid::changed_since_last(const TextWindow& w) {
   return changed;
 }
 
-}  // namespace kor::ui
+}  // namespace kor::win

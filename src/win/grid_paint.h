@@ -9,26 +9,26 @@
 #pragma once
 #include <vector>
 
-#include "ui/console.h"
+#include "win/cell_grid.h"
 #include "win/device_context.h"
 #include "win/font.h"
 #include "win/message.h"
 
-namespace kor::ui {
+namespace kor::win {
 
 inline constexpr int kGridMargin = 4;
 
 // The font of a slot (1 to 15) as the slots start: Swiss (sans-serif) and
 // Roman (serif) faces at 8 to 24 points; 0 and other slots: null (the
 // window's font).
-std::shared_ptr<kor::win::Font> initial_slot_font(int slot);
+std::shared_ptr<Font> initial_slot_font(int slot);
 
 // The client rectangle of cells (row, from_col) .. (row, to_col - 1).
-kor::win::Rect cell_rect(const TextWindow& w, int row, int from_col, int to_col);
+Rect cell_rect(const TextWindow& w, int row, int from_col, int to_col);
 
 // Paints the part of the window inside `update` (client pixels).
-void paint_text_window(kor::win::DeviceContext& dc, const TextWindow& w, const kor::win::Rect& update,
-                       const std::shared_ptr<kor::win::Font>& font, bool colour_display);
+void paint_text_window(DeviceContext& dc, const TextWindow& w, const Rect& update,
+                       const std::shared_ptr<Font>& font, bool colour_display);
 
 // Remembers what a window showed when last painted, so that only rows that
 // changed since are painted again.
@@ -36,7 +36,7 @@ class PaintedGrid {
  public:
   // The client rectangle that changed since the last call (empty when
   // nothing did); the first call covers every visible row.
-  kor::win::Rect changed_since_last(const TextWindow& w);
+  Rect changed_since_last(const TextWindow& w);
   void forget() { valid_ = false; }
 
  private:
@@ -46,4 +46,4 @@ class PaintedGrid {
   std::vector<ScreenObject> objects_;
 };
 
-}  // namespace kor::ui
+}  // namespace kor::win
