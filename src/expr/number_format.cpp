@@ -124,6 +124,19 @@ std::string format_free(double x, int width, int set_decimals) {
 
 std::string print_fixed(double x, int decimals) {
   decimals = std::clamp(decimals, 0, max_print_decimals);
+  // A whole number below 2^53 prints exactly as its integer digits (never
+  // a tie); most numbers shown are of that kind.
+  if (decimals <= 32 && std::fabs(x) < 9007199254740992.0 && x == std::trunc(x) &&
+      !(x == 0.0 && std::signbit(x))) {
+    const auto whole = static_cast<std::int64_t>(x);
+    char digits[64];
+    char* end = std::to_chars(digits, digits + 24, whole).ptr;
+    if (decimals > 0) {
+      *end++ = '.';
+      end = std::fill_n(end, decimals, '0');
+    }
+    return std::string(digits, end);
+  }
   if (is_decimal_tie(x, decimals)) {
     // Exactly decimals + 1 digits, the last a 5: drop it and round up.
     std::string text = print("%.*f", decimals + 1, x);

@@ -197,7 +197,8 @@ int host_main(const HostOptions& options) {
     if (code == 0) code = kExitNotRun;
   }
   if (!options.screen_file.empty()) {
-    const std::string text = g_final_screen.value_or(kor::ui::screen_text(kor::ui::console()));
+    capture_final_screen();
+    const std::string& text = *g_final_screen;
     if (options.screen_file == "-") {
       std::cout << text << std::flush;
     } else {

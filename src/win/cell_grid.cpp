@@ -159,22 +159,25 @@ void clear_to_end_of_window(TextWindow& w, int16_t attribute) {
 // --- Screen text -------------------------------------------------------------------
 
 std::string screen_text(const TextWindow& w) {
-  std::vector<std::string> lines;
   const int rows = std::min<int>(w.visible_rows, w.has_buffer() ? w.cell_rows() : 0);
   const int from = std::max<int>(w.horizontal_offset, 0);
   const int cols = std::min<int>(w.visible_cols, w.buffer_cols - from);
+  std::string out;
+  out.reserve(static_cast<size_t>(std::max(rows, 0)) * (static_cast<size_t>(std::max(cols, 0)) + 1));
+  size_t kept = 0;  // the text up to the last line that is not empty
   for (int r = 0; r < rows; ++r) {
-    std::string line;
+    const size_t start = out.size();
     for (int c = 0; c < cols; ++c) {
       const uint8_t ch = w.cell(r, from + c).ch;
-      line += ch ? static_cast<char>(ch) : ' ';
+      out += ch ? static_cast<char>(ch) : ' ';
     }
-    line.erase(line.find_last_not_of(' ') + 1);
-    lines.push_back(std::move(line));
+    const size_t last = out.find_last_not_of(' ');
+    out.resize(last == std::string::npos || last < start ? start : last + 1);
+    const bool empty = out.size() == start;
+    out += '\n';
+    if (!empty) kept = out.size();
   }
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
+  out.resize(kept);
   return out;
 }
 

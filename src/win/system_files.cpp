@@ -35,6 +35,18 @@ const std::string& executable_directory() {
   return dir;
 }
 
+// A DOS directory with drive and trailing backslash in one spelling ("C:\DATA\");
+// empty unless it starts with a drive and a directory.
+std::string same_directory_form(std::string dir) {
+  if (dir.size() < 3 || dir[1] != ':') return {};  // "C:" alone is the drive's current directory
+  for (char& ch : dir) {
+    if (ch == '/') ch = '\\';
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  if (dir.back() != '\\') dir += '\\';
+  return dir;
+}
+
 }  // namespace
 
 std::optional<std::string> find_system_file(std::string_view name, const SystemFilePlaces& places) {
@@ -46,12 +58,21 @@ std::optional<std::string> find_system_file(std::string_view name, const SystemF
   while (!base.empty() && (base.front() == '\\' || base.front() == '/')) base.remove_prefix(1);
   if (!places.runtime_dir.empty())
     if (auto p = existing_file(resolve_under(places.runtime_dir, base))) return p;
+  // A plain name was looked up in the current directory first; a start
+  // directory or root that is that same directory is not searched again.
+  const bool plain = base.size() == name.size() && base.find_first_of("\\/") == std::string_view::npos;
+  const std::string current = plain ? same_directory_form(current_directory()) : std::string();
+  std::string start_form;
   if (!places.start_dir.empty()) {
     std::string in_start = places.start_dir;
     if (in_start.back() != '\\' && in_start.back() != '/' && in_start.back() != ':') in_start += '\\';
-    if (auto p = existing_file(resolve_existing(in_start + std::string(base)))) return p;
+    start_form = same_directory_form(in_start);
+    if (current.empty() || start_form != current)
+      if (auto p = existing_file(resolve_existing(in_start + std::string(base)))) return p;
   }
   std::string in_root{places.drive, ':', '\\'};
+  const std::string root_form = same_directory_form(in_root);
+  if (!current.empty() && (root_form == current || root_form == start_form)) return std::nullopt;
   return existing_file(resolve_existing(in_root + std::string(base)));
 }
 
