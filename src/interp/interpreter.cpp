@@ -5,6 +5,7 @@
 #include <new>
 
 #include "expr/function_dispatch.h"
+#include "expr/function_signatures.h"
 #include "interp/clauses.h"
 #include "interp/errors.h"
 #include "interp/operators.h"
@@ -234,6 +235,7 @@ void run_statements() {
           }
           case item::kCall: {
             uint16_t id = c.word();
+            if (id == kor::expr::fn::kMod && run_inline_mod()) continue;
             kor::expr::call_function(id);
             continue;
           }

@@ -99,6 +99,46 @@ inline double float_remainder(double a, double b) {
   return std::fmod(a, b);
 }
 
+// MOD of two numbers on top of the stack, run inline by the statement loop:
+// the same operand slots, result and kinds as the built-in function (which
+// takes every other operand).  False, with nothing changed, for other kinds.
+[[gnu::always_inline]] inline bool run_inline_mod() {
+  if (g_stack.top < 2) return false;
+  const Value& l = g_stack.slots[g_stack.top - 2];
+  const Value& r = g_stack.slots[g_stack.top - 1];
+  if ((l.kind != kInteger && l.kind != kNumeric) || (r.kind != kInteger && r.kind != kNumeric)) return false;
+  OperandSlots& ops = g_ops;
+  double a, b;
+  int left_kind;
+  if (l.kind == kInteger) {
+    ops.right_int = l.i;
+    a = l.i;
+    left_kind = kInteger;
+  } else {
+    a = l.num;
+    left_kind = kNumeric;
+  }
+  const int16_t left_int = ops.right_int;
+  int right_kind;
+  if (r.kind == kInteger) {
+    ops.right_int = r.i;
+    b = r.i;
+    right_kind = kInteger;
+  } else {
+    b = r.num;
+    right_kind = kNumeric;
+  }
+  ops.right_double = b;
+  ops.left_int = left_int;
+  ops.left_double = a;
+  ops.last_number_kind = left_kind != right_kind ? kNumeric : right_kind;
+  double x = float_remainder(a, b);
+  if ((a < 0) != (b < 0) && x != 0.0) x += b;
+  g_stack.top -= 2;
+  push_number(x);
+  return true;
+}
+
 // A day number moved by a number of days: the days are truncated (and held
 // to the 32-bit range), the sum wraps as 32-bit day numbers do.
 inline int32_t date_moved(int32_t date, double days) {
