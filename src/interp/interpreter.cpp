@@ -1,8 +1,11 @@
 #include "interp/interpreter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "expr/function_dispatch.h"
 #include "expr/function_signatures.h"
@@ -10,6 +13,7 @@
 #include "interp/errors.h"
 #include "interp/operators.h"
 #include "interp/program.h"
+#include "interp/set_options.h"
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 #include "win/invariant.h"
@@ -97,9 +101,7 @@ void set_routine_name(const char* s) {
   }
 }
 
-void push_symbol_value(uint16_t index) {
-  if (index >= g_view.symbol_count) raise_error(kCorruptCode);
-  SymbolEntry& row = g_view.symbols[index];
+[[gnu::always_inline]] inline void push_row_value(SymbolEntry& row, uint16_t index) {
   VariableRecord* rec = row.cached;
   if (!rec) rec = resolve_symbol(row, index);
   if (!rec) raise_variable_error(&row, nullptr, 1, kNoSuchVariable);
@@ -120,6 +122,11 @@ void push_symbol_value(uint16_t index) {
   push_record_value(rec, &row, 0);
 }
 
+void push_symbol_value(uint16_t index) {
+  if (index >= g_view.symbol_count) raise_error(kCorruptCode);
+  push_row_value(g_view.symbols[index], index);
+}
+
 void jump_to(uint16_t target) {
   if (!g_view.code_base || g_view.code_base + target >= g_view.code_end) raise_error(kCorruptCode);
   g_interp.next_statement = g_view.code_base + target;
@@ -131,7 +138,226 @@ uint16_t pop_jump_word() {
   return static_cast<uint16_t>(v.i);
 }
 
+// Records of the current program decoded once into a checked form: each
+// item with its operands as direct references and constants, checked when
+// decoded.  A record is decoded up to the first item that is not listed
+// here (or that would be corrupt code); from there it runs item by item as
+// before (a Resume step), so every error is raised where it was.
+struct DecodedStep {
+  enum Kind : uint8_t {
+    kPrefix,      // routine name and line number (text, word)
+    kLine,        // line number (word)
+    kSymbol,      // push a variable's value (row, word = symbol index)
+    kRef,         // push a reference (word)
+    kInteger,     // push an Integer (word)
+    kLogical,     // push a Logical (word)
+    kDouble,      // push a number (number)
+    kString,      // push a pool text (text)
+    kRoutine,     // routine-name clause (text)
+    kOperator,    // operator item (word = code)
+    kCall,        // built-in function (word = id)
+    kNoOpTrap,    // no-operation trap
+    kFlagWord,    // clause flag word (word)
+    kSecondWord,  // second clause word (word)
+    kJumpIfFalse,
+    kJump,
+    kStatement,      // statement opcode that may go on with the record (word = opcode)
+    kLastStatement,  // output list or assignment: the record ends after it (word = opcode)
+    kEnd,            // end item
+    kResume,         // go on item by item at resume
+    // Fused forms of the most frequent records; each is followed by the
+    // steps it stands for, which run instead when its case does not hold.
+    kAddToSelf,       // x = x + k, x = x - k (row, target = operator, k and its kind)
+    kCompareAndJump,  // IF / DO WHILE x <op> k (row, word = operator, k and its kind, target)
+  };
+  Kind kind;
+  uint16_t word;
+  uint16_t target = 0;
+  uint8_t constant = 0;  // kInteger or kNumeric
+  union {
+    const char* text;
+    SymbolEntry* row;
+    double number;
+    const uint16_t* resume;
+  };
+  double k = 0;
+};
+
+struct DecodedCode {
+  const uint16_t* base = nullptr;
+  std::vector<std::unique_ptr<DecodedStep[]>> records;  // storage
+  std::vector<const DecodedStep*> at;                   // by word offset of the record, null: not yet decoded
+  // Storage of the program before the last change, kept while a record of
+  // that program may still be finishing.
+  std::vector<std::unique_ptr<DecodedStep[]>> retired;
+};
+DecodedCode g_decoded;
+
+bool is_number_constant(const DecodedStep& d) {
+  return d.kind == DecodedStep::kInteger || d.kind == DecodedStep::kDouble;
+}
+
+void take_constant(DecodedStep& fused, const DecodedStep& d) {
+  fused.constant = d.kind == DecodedStep::kInteger ? kInteger : kNumeric;
+  fused.k = d.kind == DecodedStep::kInteger ? static_cast<int16_t>(d.word) : d.number;
+}
+
+bool is_comparison(uint16_t code) {
+  return (code >= item::kGreater && code <= item::kNotEqual) ||
+         (code >= item::kNumGreater && code <= item::kNumNotEqual);
+}
+
+// Puts a fused step before each run of steps that it can stand for.
+void fuse_steps(std::vector<DecodedStep>& steps) {
+  for (size_t j = 0; j + 4 < steps.size(); ++j) {
+    const DecodedStep* s = &steps[j];
+    if (s[0].kind == DecodedStep::kRef && s[1].kind == DecodedStep::kSymbol && s[1].word == s[0].word &&
+        is_number_constant(s[2]) && s[3].kind == DecodedStep::kOperator &&
+        (s[3].word == item::kAdd || s[3].word == item::kPlus || s[3].word == item::kSubtract ||
+         s[3].word == item::kMinus) &&
+        s[4].kind == DecodedStep::kLastStatement && s[4].word == op::kAssign) {
+      DecodedStep fused = s[1];
+      fused.kind = DecodedStep::kAddToSelf;
+      fused.target = s[3].word;
+      take_constant(fused, s[2]);
+      steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(j), fused);
+      j += 5;
+      continue;
+    }
+    if (s[0].kind == DecodedStep::kInteger && s[1].kind == DecodedStep::kSymbol && is_number_constant(s[2]) &&
+        s[3].kind == DecodedStep::kOperator && is_comparison(s[3].word) &&
+        s[4].kind == DecodedStep::kJumpIfFalse) {
+      DecodedStep fused = s[1];
+      fused.kind = DecodedStep::kCompareAndJump;
+      fused.constant = 0;
+      take_constant(fused, s[2]);
+      fused.target = s[0].word;
+      fused.word = s[3].word;
+      fused.row = s[1].row;
+      steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(j), fused);
+      j += 5;
+      continue;
+    }
+  }
+}
+
+const DecodedStep* decode_record(const uint16_t* rec, uint16_t length) {
+  const uint16_t* const end = rec + length;
+  std::vector<DecodedStep> steps;
+  steps.reserve(length);
+  auto add = [&](DecodedStep::Kind kind, uint16_t word = 0) -> DecodedStep& {
+    DecodedStep& d = steps.emplace_back();
+    d.kind = kind;
+    d.word = word;
+    d.text = nullptr;
+    return d;
+  };
+  const uint16_t* ip = rec + 1;
+  if (length >= 7 && rec[1] == item::kPoolString && rec[3] == clause::kRoutineName &&
+      rec[4] == clause::kLineNumber && rec[2] < g_view.pool_size) {
+    add(DecodedStep::kPrefix, rec[5]).text = g_view.pool + rec[2];
+    ip = rec + 6;
+  }
+  for (;;) {
+    // Operand words are read as the item loop reads them: the record's
+    // padding lies behind its end, and the item after them is checked.
+    if (ip >= end) break;
+    const uint16_t code = *ip;
+    const uint16_t w = ip[1];
+    if (code == kEndItem) {
+      add(DecodedStep::kEnd);
+      goto done;
+    }
+    const Instruction* in = find_instruction(code);
+    if (!in) break;
+    if (in->kind == InstructionKind::Statement) {
+      add(code <= op::kAssign ? DecodedStep::kLastStatement : DecodedStep::kStatement, code);
+      if (code <= op::kAssign) goto done;
+      ++ip;
+      continue;
+    }
+    if (in->kind == InstructionKind::Clause) {
+      if (code == clause::kLineNumber) {
+        add(DecodedStep::kLine, w);
+        ip += 2;
+        continue;
+      }
+      if (code == clause::kFiller) {
+        ++ip;
+        continue;
+      }
+      break;
+    }
+    switch (code) {
+      case item::kSymbol:
+        if (w >= g_view.symbol_count) goto resume;
+        add(DecodedStep::kSymbol, w).row = &g_view.symbols[w];
+        break;
+      case item::kRef: add(DecodedStep::kRef, w); break;
+      case item::kInteger: add(DecodedStep::kInteger, w); break;
+      case item::kLogical: add(DecodedStep::kLogical, w); break;
+      case item::kPoolDouble: {
+        if (size_t(w) + 8 > g_view.pool_size) goto resume;
+        double d;
+        std::memcpy(&d, g_view.pool + w, 8);
+        add(DecodedStep::kDouble).number = d;
+        break;
+      }
+      case item::kPoolString:
+        if (w >= g_view.pool_size) goto resume;
+        if (ip + 2 < end && ip[2] == clause::kRoutineName) {
+          add(DecodedStep::kRoutine).text = g_view.pool + w;
+          ++ip;
+        } else {
+          add(DecodedStep::kString).text = g_view.pool + w;
+        }
+        break;
+      case item::kCall: add(DecodedStep::kCall, w); break;
+      case item::kNoOpTrap: add(DecodedStep::kNoOpTrap); break;
+      case item::kFlagWord: add(DecodedStep::kFlagWord, w); break;
+      case item::kSecondWord: add(DecodedStep::kSecondWord, w); break;
+      case item::kJumpIfFalse: add(DecodedStep::kJumpIfFalse); goto done;
+      case item::kJump: add(DecodedStep::kJump); goto done;
+      default:
+        if (in->operands != Operands::None || code < item::kSubtract || code > item::kNumNotEqual)
+          goto resume;
+        add(DecodedStep::kOperator, code);
+        break;
+    }
+    ip += in->operands == Operands::Word ? 2 : 1;
+  }
+resume:
+  add(DecodedStep::kResume).resume = ip;
+done:
+  fuse_steps(steps);
+  auto storage = std::make_unique<DecodedStep[]>(steps.size());
+  std::copy(steps.begin(), steps.end(), storage.get());
+  const DecodedStep* first = storage.get();
+  g_decoded.records.push_back(std::move(storage));
+  return first;
+}
+
+// The decoded form of the record at rec (inside the current program's code).
+[[gnu::always_inline]] inline const DecodedStep* decoded_record(const uint16_t* rec, uint16_t length) {
+  if (g_decoded.base != g_view.code_base) {
+    g_decoded.retired = std::move(g_decoded.records);
+    g_decoded.records.clear();
+    g_decoded.at.assign(static_cast<size_t>(g_view.code_end - g_view.code_base), nullptr);
+    g_decoded.base = g_view.code_base;
+  }
+  const DecodedStep*& slot = g_decoded.at[static_cast<size_t>(rec - g_view.code_base)];
+  if (!slot) slot = decode_record(rec, length);
+  return slot;
+}
+
 }  // namespace
+
+void forget_decoded_code() {
+  g_decoded.retired = std::move(g_decoded.records);
+  g_decoded.records.clear();
+  g_decoded.at.clear();
+  g_decoded.base = nullptr;
+}
 
 void run_statements() {
   InterpreterState& st = g_interp;
@@ -161,6 +387,113 @@ void run_statements() {
     g_clauses.second_word = 0;
 
     Cursor c{rec + 1, rec + length};
+    if (!st.single_record && rec >= g_view.code_base && rec < g_view.code_end) {
+      for (const DecodedStep* d = decoded_record(rec, length);; ++d) {
+        switch (d->kind) {
+          case DecodedStep::kPrefix:
+            set_routine_name(d->text);
+            st.line_number = d->word;
+            continue;
+          case DecodedStep::kLine: st.line_number = d->word; continue;
+          case DecodedStep::kSymbol: push_row_value(*d->row, d->word); continue;
+          case DecodedStep::kRef: push_symbol_ref(d->word); continue;
+          case DecodedStep::kInteger: push_integer(static_cast<int16_t>(d->word)); continue;
+          case DecodedStep::kLogical: push_logical(d->word != 0); continue;
+          case DecodedStep::kDouble: push_number(d->number); continue;
+          case DecodedStep::kString: push_string(d->text); continue;
+          case DecodedStep::kRoutine: set_routine_name(d->text); continue;
+          case DecodedStep::kOperator:
+            if (run_fast_operator(d->word) || run_operator(d->word)) continue;
+            raise_error(kCorruptCode);
+          case DecodedStep::kCall:
+            if (d->word == kor::expr::fn::kMod && run_inline_mod()) continue;
+            kor::expr::call_function(d->word);
+            continue;
+          case DecodedStep::kNoOpTrap: no_op_trap(); continue;
+          case DecodedStep::kFlagWord: g_clauses.flag_word = static_cast<int16_t>(d->word); continue;
+          case DecodedStep::kSecondWord: g_clauses.second_word = static_cast<int16_t>(d->word); continue;
+          case DecodedStep::kJumpIfFalse: {
+            Value cond = pop_raw();
+            if (cond.kind != kLogical && cond.kind != kInteger) raise_error(kBadJump);
+            uint16_t target = pop_jump_word();
+            if (cond.i == 0) jump_to(target);
+            goto next_record;
+          }
+          case DecodedStep::kJump: jump_to(pop_jump_word()); goto next_record;
+          case DecodedStep::kStatement: {
+            HandlerResult r = g_statement_table[d->word - kFirstOpcode]();
+            if (r >= 0) continue;
+            if (r == kHandlerLeave) return;
+            goto next_record;
+          }
+          case DecodedStep::kLastStatement: {
+            HandlerResult r = g_statement_table[d->word - kFirstOpcode]();
+            if (r == kHandlerLeave) return;
+            goto next_record;
+          }
+          case DecodedStep::kEnd:
+            if (st.single_record) return;
+            goto next_record;
+          case DecodedStep::kResume: c.ip = d->resume; goto items;
+          case DecodedStep::kAddToSelf: {
+            // What the steps after it do when x is a memory variable that
+            // keeps its kind.
+            VariableRecord* v = d->row->cached;
+            if (!v || v->area != kMemoryArea || g_stack.top + 3 > kStackCapacity) continue;
+            const bool add = d->target == item::kAdd || d->target == item::kPlus;
+            if (v->kind == kInteger && d->constant == kInteger) {
+              const int32_t k = static_cast<int32_t>(d->k);
+              const int32_t x = add ? v->v.i + k : v->v.i - k;
+              if (x < -32768 || x > 32767) continue;  // becomes Numeric
+              v->v.i = static_cast<int16_t>(x);
+            } else if (v->kind == kNumeric) {
+              if (v->width > st.width) st.width = v->width;
+              if (v->decimals > st.decimals) st.decimals = v->decimals;
+              const double a = v->v.num, b = d->k;
+              v->v.num = add ? a + b : a == b ? 0.0 : a - b;
+              v->decimals = static_cast<uint8_t>(st.decimals >= 0 ? st.decimals : set_value(kSetDecimals));
+            } else {
+              continue;
+            }
+            v->flags |= kFlagChanged;
+            if (g_result_kind == -1) g_result_kind = kNumeric;
+            goto next_record;
+          }
+          case DecodedStep::kCompareAndJump: {
+            VariableRecord* v = d->row->cached;
+            if (!v || v->area != kMemoryArea || (v->kind != kInteger && v->kind != kNumeric) ||
+                g_stack.top + 3 > kStackCapacity)
+              continue;
+            double a;
+            if (v->kind == kNumeric) {
+              if (v->width > st.width) st.width = v->width;
+              if (v->decimals > st.decimals) st.decimals = v->decimals;
+              a = v->v.num;
+            } else {
+              a = v->v.i;
+            }
+            const double b = d->k;
+            bool holds;
+            switch (d->word) {
+              case item::kGreater:
+              case item::kNumGreater: holds = a > b; break;
+              case item::kLess:
+              case item::kNumLess: holds = a < b; break;
+              case item::kGreaterEqual:
+              case item::kNumGreaterEqual: holds = a >= b; break;
+              case item::kLessEqual:
+              case item::kNumLessEqual: holds = a <= b; break;
+              case item::kEqual:
+              case item::kNumEqual: holds = a == b; break;
+              default: holds = a != b; break;
+            }
+            g_result_kind = kLogical;
+            if (!holds) jump_to(d->target);
+            goto next_record;
+          }
+        }
+      }
+    }
     // Nearly every record starts with its routine name and line number
     // ("9 name 527 528 line"): taken here in one step.
     if (length >= 7 && rec[1] == item::kPoolString && rec[3] == clause::kRoutineName &&
@@ -169,6 +502,7 @@ void run_statements() {
       st.line_number = rec[5];
       c.ip = rec + 6;
     }
+  items:
     for (;;) {
       uint16_t code = c.item();
       if (code == kEndItem) {

@@ -150,6 +150,8 @@ struct StatementBudgetSpent {};
 // Runs records from next_statement until the end of the program, a leave
 // code, or (single_record) the end of the record.
 void run_statements();
+// Drops the decoded records of the program that was current (after a load).
+void forget_decoded_code();
 // Selects area 1, sets the recovery point and runs the loop; returns when the
 // program has ended.
 void enter_interpreter();

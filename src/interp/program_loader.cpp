@@ -95,6 +95,7 @@ ReadResult parse_image(const std::vector<uint8_t>& bytes, uint32_t start) {
 ProgramView g_view;
 
 void refresh_program_view() {
+  forget_decoded_code();
   ProgramImage* p = g_program.get();
   if (!p) {
     g_view = {};
