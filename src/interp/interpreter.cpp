@@ -633,7 +633,13 @@ HandlerResult enter_procedure(uint16_t entry) {
   f.variable_mark = g_memory.count();
   f.nesting = g_interp.nesting_counter++;
   f.caller_run_state = g_interp.run_state;
-  copy_bounded(f.caller_routine, g_interp.routine_name, sizeof f.caller_routine);
+  const char* source = g_interp.routine_source;
+  if (source && source >= g_view.pool && source < g_view.pool + g_view.pool_size) {
+    f.caller_source = source;  // the pool outlives the frame
+  } else {
+    f.caller_source = nullptr;
+    copy_bounded(f.caller_routine, g_interp.routine_name, sizeof f.caller_routine);
+  }
   g_interp.next_statement = p->code_base() + entry;
   return kHandlerJumped;
 }
@@ -692,10 +698,29 @@ void pop_one_frame() {
   g_interp.run_state = f.caller_run_state;
   g_interp.nesting_counter--;
   g_memory.release_above_mark(f.variable_mark, 1, nullptr, false);
-  copy_bounded(g_interp.routine_name, f.caller_routine, sizeof f.caller_routine);
-  g_interp.routine_source = nullptr;
+  if (const char* source = f.caller_source) {
+    // The name as the frame would have kept it; when nothing was cut, the
+    // caller's next record need not copy it again.
+    constexpr size_t kKept = sizeof f.caller_routine - 1;
+    const size_t n = strnlen(source, kKept);
+    std::memcpy(g_interp.routine_name, source, n);
+    g_interp.routine_name[n] = '\0';
+    g_interp.routine_source = n < kKept ? source : nullptr;
+  } else {
+    copy_bounded(g_interp.routine_name, f.caller_routine, sizeof f.caller_routine);
+    g_interp.routine_source = nullptr;
+  }
 }
 }  // namespace
+
+void detach_frames_from_program() {
+  for (ProcedureFrame& f : g_frames) {
+    if (!f.caller_source) continue;
+    copy_bounded(f.caller_routine, f.caller_source, sizeof f.caller_routine);
+    f.caller_source = nullptr;
+  }
+  g_interp.routine_source = nullptr;
+}
 
 void return_from_procedure(int flag) {
   if (flag == 16) {

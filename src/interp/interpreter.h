@@ -134,6 +134,9 @@ struct ProcedureFrame {
   int variable_mark = 0;
   int nesting = 0;
   int caller_run_state = 0;
+  // The caller's routine name: where it was copied from when that is the
+  // program's constant pool, otherwise null and the text in caller_routine.
+  const char* caller_source = nullptr;
   char caller_routine[83] = {};
   CallArguments arguments;
   bool function_call = false;  // called by clause 576: its value goes back on the stack
@@ -152,6 +155,9 @@ struct StatementBudgetSpent {};
 void run_statements();
 // Drops the decoded records of the program that was current (after a load).
 void forget_decoded_code();
+// Copies the routine names that frames take from the program's pool into the
+// frames (before the program is replaced or unloaded).
+void detach_frames_from_program();
 // Selects area 1, sets the recovery point and runs the loop; returns when the
 // program has ended.
 void enter_interpreter();

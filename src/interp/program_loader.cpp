@@ -111,6 +111,7 @@ void refresh_program_view() {
 
 void unload_program() {
   g_dll_table.clear();
+  detach_frames_from_program();
   g_program.reset();
   refresh_program_view();
 }
@@ -163,6 +164,7 @@ int load_program(const std::string& file_name, uint32_t start) {
     show_console_text(msg);
     return kCannotOpenFile;
   }
+  detach_frames_from_program();
   g_program = std::move(img);
   refresh_program_view();
   reset_interpreter_for_load();
