@@ -22,10 +22,13 @@ if [ "${1:-}" = "--callgrind" ]; then
   for prg in "$root"/bench/*.prg; do
     name=$(basename "$prg" .prg)
     # A tenth of the iterations: the counts in the program text are divided.
-    sed -E 's/\b1(0{4,})0\b/1\1/g' "$prg" > "$work/small_$name.prg"
-    (cd "$work" && "$bin/korc" "small_$name.prg")
-    (cd "$work" && valgrind --tool=callgrind --callgrind-out-file=cg.out "$bin/korrun" --headless "small_$name.kvp" >/dev/null 2>cg.err)
-    ir=$(grep -E '^summary:' "$work/cg.out" | awk '{print $2}')
+    # The program keeps its name (a longer one would not fit the program
+    # name that korrun takes from its command line).
+    mkdir -p "$work/small"
+    sed -E 's/\b1(0{4,})0\b/1\1/g' "$prg" > "$work/small/$name.prg"
+    (cd "$work/small" && "$bin/korc" "$name.prg")
+    (cd "$work/small" && valgrind --tool=callgrind --callgrind-out-file=cg.out "$bin/korrun" --headless "$name.kvp" >/dev/null 2>cg.err)
+    ir=$(grep -E '^summary:' "$work/small/cg.out" | awk '{print $2}')
     printf '%-14s %14s Ir (one tenth of the iterations)\n' "$name" "$ir"
   done
 fi
