@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "expr/function_dispatch.h"
-#include "expr/function_signatures.h"
+#include "expr/function_ids.h"
 #include "interp/clauses.h"
 #include "interp/errors.h"
 #include "interp/operators.h"

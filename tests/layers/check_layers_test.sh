@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 fresh_tree() {
   rm -rf "$work/src"
   mkdir -p "$work"/src/{win,interp,expr,db,ui,host,compiler}
-  for h in date_math number_format function_dispatch macro dll_functions; do printf '#pragma once\n' > "$work/src/expr/$h.h"; done
+  for h in date_math function_ids number_format function_dispatch macro dll_functions; do printf '#pragma once\n' > "$work/src/expr/$h.h"; done
   printf '#include "win/a.h"\n#include "expr/date_math.h"\n#include <string>\n' > "$work/src/interp/i.cpp"
   printf '#include "interp/i.h"\n#include "win/a.h"\n' > "$work/src/expr/e.cpp"
   printf '#include "db/d.h"\n#include "expr/e.h"\n' > "$work/src/ui/u.cpp"
