@@ -3,6 +3,7 @@
 //   === case name
 //   --- file NAME          a file placed in the case's directory (a .prg is
 //                          compiled; the first .prg is the program run)
+//   --- hex-file NAME      the same, written as hexadecimal bytes
 //   --- keys               the headless input script (one line)
 //   --- args               extra korrun options (one line)
 //   --- screen             the expected screen text, exactly
@@ -83,6 +84,8 @@ std::vector<Case> parse_cases(const fs::path& file) {
     if (!current || section.empty()) return;
     if (section == "file")
       current->files.emplace_back(arg, body);
+    else if (section == "hex-file")
+      current->files.emplace_back(arg, from_hex(body));
     else if (section == "keys")
       current->keys = trim_eol(body);
     else if (section == "args")
@@ -124,7 +127,7 @@ std::vector<Case> parse_cases(const fs::path& file) {
       std::istringstream words(line.substr(3));
       alias.clear();
       words >> section >> arg >> alias;
-      if (section != "file" && section != "expect-file" && section != "expect-hex" &&
+      if (section != "file" && section != "hex-file" && section != "expect-file" && section != "expect-hex" &&
           section != "expect-text" && section != "built-file")
         arg.clear();
       if (section == "built-file") flush();

@@ -1,6 +1,7 @@
 // The compiler's working state, shared by the expression and statement parts.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -39,7 +40,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
  private:
   // Structured statements still open.
   struct Block {
-    enum Kind { If, While, Case, For } kind;
+    enum Kind { If, While, Case, For, Scan } kind;
     int line;
     std::vector<uint16_t> exit_fixups;  // jumps to the end of the block
     uint16_t top = 0;                   // loop head (While, For)
@@ -147,7 +148,6 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_save();
   void st_restore();
   void st_clear();
-  void st_display();
   void st_on();
   void st_set();
   void st_run();
@@ -156,6 +156,28 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_prompt(int kind);
   void st_cd();
   void declare_external(const std::string& text);  // EXTERNAL, read before the code
+  // The statements of the work areas (table_statements.cpp).
+  void record_loop_clauses(int default_kind, const std::function<bool(const Token&)>& extra);
+  void in_area_clause();
+  void st_use();
+  void st_select();
+  void st_close();
+  void st_go();
+  void st_skip();
+  void st_append();
+  void st_insert();
+  void st_replace();
+  void st_delete_recall(bool deleting);
+  void st_locate();
+  void st_count();
+  void st_statistics(int opcode);
+  void st_list(bool display);
+  void st_set_filter();
+  void st_set_relation();
+  void st_copy_structure();
+  void st_create();
+  void st_scan();
+  void st_endscan();
   void simple(int opcode);
   // REPORT FORM and LABEL FORM, and their definitions (form_statements.cpp).
   struct FormDefinition {

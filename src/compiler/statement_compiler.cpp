@@ -577,13 +577,43 @@ void Compiler::statement(const Token& first) {
     case 47: st_save(); return;
     case 48: st_restore(); return;
     case 38: st_clear(); return;
-    case 1:
-    case 55: st_display(); return;
+    case 1: st_list(true); return;
+    case 55: st_list(false); return;
+    case 4: st_use(); return;
+    case 3: st_select(); return;
+    case 5:
+      if (w == "CLOSE") {
+        st_close();
+        return;
+      }
+      break;
+    case 15: st_go(); return;
+    case 26: st_skip(); return;
+    case 2: st_append(); return;
+    case 98: st_insert(); return;
+    case 11: st_replace(); return;
+    case 14: st_delete_recall(true); return;
+    case 16: st_delete_recall(false); return;
+    case 30: st_locate(); return;
+    case 31: simple(op::kContinueLocate); return;
+    case 51: st_count(); return;
+    case 19: st_statistics(op::kSum); return;
+    case 81: st_statistics(op::kAverage); return;
+    case 65: simple(op::kCommit); return;
+    case 0: st_create(); return;
+    case 121: st_scan(); return;
+    case 122: st_endscan(); return;
     case 91: st_on(); return;
     case 50: st_set(); return;
     case 71: st_run(); return;
     case 28: st_file_pair(op::kRename); return;
-    case 8: st_file_pair(op::kCopyFile); return;
+    case 8:
+      if (accept_word("STRUCTURE")) {
+        st_copy_structure();
+        return;
+      }
+      st_file_pair(op::kCopyFile);
+      return;
     case 37: st_erase(); return;
     case 100: st_cd(); return;
     case 63: simple(op::kRetry); return;
@@ -1028,7 +1058,7 @@ void Compiler::st_next() {
 
 void Compiler::st_exit() {
   for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) {
-    if (it->kind == Block::While || it->kind == Block::For) {
+    if (it->kind == Block::While || it->kind == Block::For || it->kind == Block::Scan) {
       it->exit_fixups.push_back(emit_forward_jump_record());
       return;
     }
@@ -1042,7 +1072,7 @@ void Compiler::st_loop() {
       emit_jump_record(it->top);
       return;
     }
-    if (it->kind == Block::For) {
+    if (it->kind == Block::For || it->kind == Block::Scan) {
       it->loop_fixups.push_back(emit_forward_jump_record());
       return;
     }
@@ -1273,11 +1303,6 @@ void Compiler::st_clear() {
   end_record();
 }
 
-void Compiler::st_display() {
-  if (!accept_word("MEMORY")) fail("Only DISPLAY MEMORY and LIST MEMORY are supported by this compiler");
-  simple(op::kDisplayMemory);
-}
-
 // ON ERROR / ON ESCAPE / ON KEY Fn [DO name].
 void Compiler::st_on() {
   int slot = -1;
@@ -1346,6 +1371,14 @@ void Compiler::st_set() {
       emit(op::kSetAlternateTo);
     }
     end_record();
+    return;
+  }
+  if (is_word(t, "FILTER")) {
+    st_set_filter();
+    return;
+  }
+  if (is_word(t, "RELATION")) {
+    st_set_relation();
     return;
   }
   int option = set_option_number(word);

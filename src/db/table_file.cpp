@@ -265,16 +265,23 @@ void TableFile::space_buffer() {
 }
 
 void TableFile::position_at_bof() {
+  if (record_number_ != 0) previous_record_ = record_number_;
+  record_number_ = 0;
   bof_ = true;
-  eof_ = false;
+  eof_ = record_count_ == 0;
   record_changed_ = false;
+  deletion_mark_ = kRecordLive;
   blank_buffer();
 }
 
 void TableFile::position_at_eof() {
+  uint32_t end = record_count_ ? record_count_ + 1 : 0;
+  if (record_number_ != end) previous_record_ = record_number_;
+  record_number_ = end;
   eof_ = true;
-  bof_ = false;
+  bof_ = record_count_ == 0;
   record_changed_ = false;
+  deletion_mark_ = kRecordLive;
   blank_buffer();
 }
 

@@ -126,7 +126,8 @@ class TableFile {
   // filled with blanks throughout (what an appended blank record holds).
   void blank_buffer();
   void space_buffer();
-  // Marks the area before the first / past the last record with a blank buffer.
+  // Marks the area before the first (record 0) / past the last record
+  // (count + 1) with a blank buffer; an empty table is at both ends, record 0.
   void position_at_bof();
   void position_at_eof();
 

@@ -1,5 +1,6 @@
 #include "host/run_state.h"
 
+#include "db/area_statements.h"
 #include "db/work_areas.h"
 #include "expr/file_handles.h"
 #include "expr/function_dispatch.h"
@@ -33,6 +34,8 @@ void install_tables() {
 
   kor::expr::reset_function_table();
   kor::expr::register_function_families();
+  kor::db::register_area_statements();
+  kor::db::register_area_functions();
 }
 
 void reset_run_state(const ConfigSettings& settings) {

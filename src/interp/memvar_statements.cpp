@@ -98,7 +98,7 @@ HandlerResult assignment() {
   }
   for (int t = 0; t < targets; ++t) {
     VariableRecord* rec = assignment_target(value);
-    assign_value(*rec, value);
+    if (int err = assign_value(*rec, value)) raise_error(err);
     if (value.kind == kNumeric && rec->area == kMemoryArea) {
       int d = g_interp.decimals >= 0 ? g_interp.decimals : set_value(kSetDecimals);
       rec->decimals = static_cast<uint8_t>(d);

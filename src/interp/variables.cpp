@@ -16,6 +16,10 @@
 
 namespace kor::interp {
 
+namespace {
+const FieldAccess* g_field_access = nullptr;  // installed by the database
+}  // namespace
+
 MemoryArea g_memory;
 
 void VariableRecord::reset() {
@@ -328,6 +332,7 @@ void push_record_value(VariableRecord* rec, const SymbolEntry* row, int) {
     rec = rec->target;
     if (rec->kind == kArray) rec = take_array_element(rec);
   }
+  if (rec->area != kMemoryArea && rec->field_place && g_field_access) g_field_access->load(*rec);
   InterpreterState& st = g_interp;
   switch (rec->kind) {
     case kInteger: push_integer(rec->v.i); return;
@@ -401,8 +406,15 @@ void retype(VariableRecord& rec, int kind) {
 
 }  // namespace
 
+void set_field_access(const FieldAccess* access) {
+  g_field_access = access;
+}
+
 int assign_value(VariableRecord& rec, const Value& value) {
-  if (rec.area != kMemoryArea) return kUnsupportedKind;  // table fields arrive with the table layer
+  if (rec.area != kMemoryArea) {
+    if (!g_field_access || !rec.field_place) return kUnsupportedKind;
+    return g_field_access->store(rec, value);
+  }
   int kind = value.kind == kMemo ? static_cast<int>(kCharacter) : static_cast<int>(value.kind);
   if (rec.kind != kind) retype(rec, kind);
   switch (kind) {

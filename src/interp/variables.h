@@ -102,6 +102,15 @@ void release_memory_variable(VariableRecord* rec);
 // Clears every symbol cache that points at rec (or all when rec is null).
 void forget_cached_record(const VariableRecord* rec);
 
+// Table fields keep their values in the record buffer of their work area;
+// the database installs how they are decoded before a read and stored by an
+// assignment (without it a field cannot be read or assigned).
+struct FieldAccess {
+  void (*load)(VariableRecord& field);                     // decode into the record
+  int (*store)(VariableRecord& field, const Value& value);  // 0 or the error number
+};
+void set_field_access(const FieldAccess* access);
+
 // Stores a value into a record; 0, or 74/99 for a table field mismatch.
 int assign_value(VariableRecord& rec, const Value& value);
 // Display text of a variable's value, cut to len characters.

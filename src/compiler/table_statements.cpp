@@ -1,0 +1,461 @@
+// The statements of the work areas: USE, SELECT, CLOSE, GO, SKIP, APPEND,
+// INSERT, REPLACE, DELETE, RECALL, LOCATE, CONTINUE, COUNT, SUM, AVERAGE,
+// LIST, DISPLAY, SET FILTER, SET RELATION, COMMIT, COPY STRUCTURE, CREATE
+// FROM and SCAN ... ENDSCAN.  The records they compile to are listed in
+// compiler.h.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler/compiler_state.h"
+#include "expr/function_signatures.h"
+
+namespace kor::compiler {
+
+namespace {
+
+bool is_scope_word(const std::string& w) {
+  static const char* const words[] = {"ALL", "NEXT", "RECORD", "REST", "FOR", "WHILE", "IN", "OFF", "TO"};
+  for (const char* k : words)
+    if (w == k) return true;
+  return false;
+}
+
+}  // namespace
+
+// An area operand written as a letter A-Z or a number 1-26: its slot; -1
+// for anything else (an alias, resolved when the code runs).
+static int area_slot_of(const std::string& w) {
+  if (w.size() == 1 && w[0] >= 'A' && w[0] <= 'Z') return w[0] - 'A';
+  if (!w.empty() && w.size() <= 2 && std::isdigit(static_cast<unsigned char>(w[0])) &&
+      std::isdigit(static_cast<unsigned char>(w.back()))) {
+    int n = std::atoi(w.c_str());
+    if (n >= 1 && n <= 26) return n - 1;
+  }
+  return -1;
+}
+
+// Reads the trailing clauses of a record loop: scope, FOR, WHILE, IN, and
+// the words the statement names itself (handled by extra; it returns true
+// when it took the word).  Emits the scope kind, defaulting as given.
+void Compiler::record_loop_clauses(int default_kind, const std::function<bool(const Token&)>& extra) {
+  int kind = -1;
+  bool has_for = false, has_while = false;
+  while (!at_end()) {
+    const Token& t = next();
+    if (is_word(t, "ALL")) {
+      kind = 0;
+    } else if (is_word(t, "NEXT")) {
+      compile_expression();
+      emit(clause::kPopScopeNumber);
+      kind = 1;
+    } else if (is_word(t, "RECORD")) {
+      compile_expression();
+      emit(clause::kPopScopeNumber);
+      kind = 4;
+    } else if (is_word(t, "REST")) {
+      kind = 5;
+    } else if (is_word(t, "FOR")) {
+      emit(clause::kCondition);
+      emit_inline_block();
+      has_for = true;
+    } else if (is_word(t, "WHILE")) {
+      emit(clause::kSecondCondition);
+      emit_inline_block();
+      has_while = true;
+    } else if (t.text == "IN") {
+      in_area_clause();
+    } else if (!extra || !extra(t)) {
+      fail("Unexpected " + t.text);
+    }
+  }
+  if (kind < 0) {
+    kind = default_kind;
+    if (kind == 90 && has_while) kind = 15;
+    if (kind == 90 && has_for) kind = 0;
+  }
+  emit(clause::kScopeKind);
+  emit(static_cast<uint16_t>(kind));
+}
+
+void Compiler::in_area_clause() {
+  const Token& a = next();
+  int slot = area_slot_of(a.text);
+  if (slot < 0) fail("IN: an area letter or number expected");
+  emit(clause::kTargetArea);
+  emit(static_cast<uint16_t>(slot));
+}
+
+void Compiler::st_use() {
+  begin_record();
+  if (at_end() || peek().text == "IN") {
+    if (!at_end()) {
+      next();
+      in_area_clause();
+    }
+    emit(op::kCloseTable);
+    end_record();
+    return;
+  }
+  push_name_operand();
+  emit(clause::kFileDbf);
+  std::vector<std::vector<uint16_t>> indexes;
+  int in_slot = -1;
+  while (!at_end()) {
+    const Token& t = next();
+    if (is_word(t, "INDEX")) {
+      do {
+        uint16_t at = b_.position();
+        push_name_operand();
+        indexes.push_back(cut_code(at));
+      } while (accept_char(','));
+    } else if (is_word(t, "ALIAS")) {
+      const Token& a = next();
+      emit_string(a.text);
+      emit(clause::kPopString);
+    } else if (t.text == "IN") {
+      const Token& a = next();
+      in_slot = area_slot_of(a.text);
+      if (in_slot < 0) fail("IN: an area letter or number expected");
+      emit(clause::kTargetArea);
+      emit(static_cast<uint16_t>(in_slot));
+    } else if (is_word(t, "EXCLUSIVE") || is_word(t, "NOUPDATE")) {
+    } else {
+      fail("Unexpected " + t.text);
+    }
+  }
+  emit(op::kUse);
+  end_record();
+  if (indexes.empty()) return;
+  for (const auto& words : indexes) {
+    begin_record();
+    if (in_slot >= 0) {
+      emit(clause::kTargetArea);
+      emit(static_cast<uint16_t>(in_slot));
+    }
+    for (uint16_t w : words) emit(w);
+    emit(clause::kFileNdx);
+    emit(op::kOpenIndex);
+    end_record();
+  }
+  begin_record();
+  if (in_slot >= 0) {
+    emit(clause::kTargetArea);
+    emit(static_cast<uint16_t>(in_slot));
+  }
+  emit(op::kNumberIndexes);
+  end_record();
+}
+
+void Compiler::st_select() {
+  begin_record();
+  const Token& t = peek();
+  if (t.kind == TokenClass::Number ||
+      (t.kind == TokenClass::Arithmetic && t.value == kor::expr::arithmetic::open_paren)) {
+    compile_expression();
+  } else {
+    const Token& a = next();
+    if (a.kind == TokenClass::EndOfText) fail("Area expected");
+    emit_string(a.text);
+  }
+  emit(op::kSelect);
+  end_record();
+}
+
+void Compiler::st_close() {
+  const Token& t = next();
+  if (is_word(t, "DATABASES") || is_word(t, "ALL")) {
+    simple(op::kCloseDatabases);
+  } else if (is_word(t, "INDEX") || is_word(t, "INDEXES")) {
+    simple(op::kCloseIndexes);
+  } else {
+    fail("CLOSE: DATABASES, INDEX or ALL expected");
+  }
+}
+
+void Compiler::st_go() {
+  begin_record();
+  int flag = 0;
+  if (accept_word("TOP")) {
+    flag = 1;
+  } else if (accept_word("BOTTOM")) {
+    flag = 2;
+  } else {
+    accept_word("RECORD");
+    compile_expression();
+    emit(clause::kPopLong);
+  }
+  if (!at_end()) {
+    if (peek().text != "IN") fail("Unexpected " + peek().text);
+    next();
+    in_area_clause();
+  }
+  emit(item::kFlagWord);
+  emit(static_cast<uint16_t>(flag));
+  emit(op::kGo);
+  end_record();
+}
+
+void Compiler::st_skip() {
+  begin_record();
+  if (at_end() || peek().text == "IN")
+    emit_integer(1);
+  else
+    compile_expression();
+  emit(clause::kPopLong);
+  if (!at_end()) {
+    if (peek().text != "IN") fail("Unexpected " + peek().text);
+    next();
+    in_area_clause();
+  }
+  emit(op::kSkip);
+  end_record();
+}
+
+void Compiler::st_append() {
+  begin_record();
+  int flag = 0;
+  if (accept_word("BLANK")) flag = 1;
+  if (!at_end()) {
+    if (peek().text != "IN") fail("APPEND: BLANK expected");
+    next();
+    in_area_clause();
+  }
+  emit(item::kFlagWord);
+  emit(static_cast<uint16_t>(flag));
+  emit(op::kAppend);
+  end_record();
+}
+
+void Compiler::st_insert() {
+  begin_record();
+  int flag = 0;
+  while (!at_end()) {
+    if (accept_word("BLANK"))
+      flag |= 1;
+    else if (accept_word("BEFORE"))
+      flag |= 2;
+    else
+      fail("INSERT: BLANK or BEFORE expected");
+  }
+  emit(item::kFlagWord);
+  emit(static_cast<uint16_t>(flag));
+  emit(op::kInsert);
+  end_record();
+}
+
+void Compiler::st_replace() {
+  begin_record();
+  int pairs = 0;
+  do {
+    const Token& f = next();
+    if (f.kind == TokenClass::EndOfText) fail("Field name expected");
+    emit_reference(f.text);
+    expect_word("WITH");
+    emit_block();
+    ++pairs;
+  } while (accept_char(','));
+  emit(clause::kAssignPairs);
+  emit(static_cast<uint16_t>(pairs));
+  record_loop_clauses(90, nullptr);
+  emit(op::kReplace);
+  end_record();
+}
+
+void Compiler::st_delete_recall(bool deleting) {
+  begin_record();
+  record_loop_clauses(90, nullptr);
+  emit(item::kFlagWord);
+  emit(deleting ? 1 : 0);
+  emit(op::kDeleteRecall);
+  end_record();
+}
+
+void Compiler::st_locate() {
+  begin_record();
+  record_loop_clauses(0, nullptr);
+  emit(op::kLocate);
+  end_record();
+}
+
+void Compiler::st_count() {
+  begin_record();
+  record_loop_clauses(0, [this](const Token& t) {
+    if (!is_word(t, "TO")) return false;
+    compile_reference();
+    emit(clause::kCreateVars);
+    emit(1);
+    return true;
+  });
+  emit(op::kCount);
+  end_record();
+}
+
+// SUM / AVERAGE / CALCULATE-style statistics: expressions, clauses, TO vars.
+void Compiler::st_statistics(int opcode) {
+  begin_record();
+  int exprs = 0;
+  if (!at_end() && !is_scope_word(peek().text)) {
+    do {
+      emit_block();
+      ++exprs;
+    } while (accept_char(','));
+  }
+  int vars = 0;
+  record_loop_clauses(0, [&](const Token& t) {
+    if (!is_word(t, "TO")) return false;
+    do {
+      compile_reference();
+      ++vars;
+    } while (accept_char(','));
+    return true;
+  });
+  if (vars) {
+    emit(clause::kCreateVars);
+    emit(static_cast<uint16_t>(vars));
+  }
+  emit(clause::kExpressions);
+  emit(static_cast<uint16_t>(exprs));
+  emit(static_cast<uint16_t>(opcode));
+  end_record();
+}
+
+void Compiler::st_list(bool display) {
+  if (accept_word("MEMORY")) {
+    simple(op::kDisplayMemory);
+    return;
+  }
+  begin_record();
+  if (accept_word("STRUCTURE")) {
+    if (!at_end()) {
+      if (peek().text != "IN") fail("Unexpected " + peek().text);
+      next();
+      in_area_clause();
+    }
+    emit(item::kFlagWord);
+    emit(display ? 1 : 0);
+    emit(op::kListStructure);
+    end_record();
+    return;
+  }
+  int exprs = 0;
+  accept_word("FIELDS");
+  if (!at_end() && !is_scope_word(peek().text)) {
+    do {
+      emit_block();
+      ++exprs;
+    } while (accept_char(','));
+  }
+  int flag = display ? 1 : 0;
+  record_loop_clauses(display ? 90 : 0, [&](const Token& t) {
+    if (is_word(t, "OFF")) {
+      flag |= 2;
+      return true;
+    }
+    if (is_word(t, "TO")) {
+      expect_word("PRINTER");
+      flag |= 4;
+      return true;
+    }
+    return false;
+  });
+  emit(clause::kExpressions);
+  emit(static_cast<uint16_t>(exprs));
+  emit(item::kFlagWord);
+  emit(static_cast<uint16_t>(flag));
+  emit(op::kList);
+  end_record();
+}
+
+// SET FILTER TO [condition]
+void Compiler::st_set_filter() {
+  expect_word("TO");
+  begin_record();
+  if (!at_end()) {
+    emit(clause::kCondition);
+    emit_inline_block();
+  }
+  emit(op::kSetFilter);
+  end_record();
+}
+
+// SET RELATION TO [[KEY] expr INTO area [, ...]]
+void Compiler::st_set_relation() {
+  expect_word("TO");
+  if (at_end()) {
+    simple(op::kClearRelations);
+    return;
+  }
+  do {
+    begin_record();
+    int flag = 0;
+    if (accept_word("KEY")) flag = 1;
+    emit_block();
+    expect_word("INTO");
+    const Token& a = next();
+    if (a.kind == TokenClass::EndOfText) fail("Area expected");
+    emit_string(a.text);
+    emit(clause::kAlias);
+    emit(item::kFlagWord);
+    emit(static_cast<uint16_t>(flag));
+    emit(op::kSetRelation);
+    end_record();
+  } while (accept_char(','));
+}
+
+// COPY STRUCTURE [EXTENDED] TO name
+void Compiler::st_copy_structure() {
+  begin_record();
+  bool extended = accept_word("EXTENDED");
+  expect_word("TO");
+  push_name_operand();
+  emit(clause::kFileDbf);
+  emit(extended ? op::kCopyStructureExtended : op::kCopyStructure);
+  end_record();
+}
+
+// CREATE name FROM structure-table
+void Compiler::st_create() {
+  begin_record();
+  uint16_t at = b_.position();
+  push_name_operand();
+  std::vector<uint16_t> target = cut_code(at);
+  expect_word("FROM");
+  push_name_operand();
+  emit(clause::kFileDbf);
+  emit(clause::kCopyName);
+  paste_code(target, at);
+  emit(clause::kFileDbf);
+  emit(op::kCreateFrom);
+  end_record();
+}
+
+// SCAN [scope] [FOR] [WHILE] ... ENDSCAN: a LOCATE, a loop while FOUND(),
+// and a CONTINUE at its end.
+void Compiler::st_scan() {
+  begin_record();
+  record_loop_clauses(0, nullptr);
+  emit(op::kLocate);
+  end_record();
+  Block b{Block::Scan, line_, {}, b_.position(), {}, -1, false, {}, {}};
+  begin_record();
+  uint16_t at = emit_target_placeholder();
+  emit(item::kCall);
+  emit(static_cast<uint16_t>(kor::expr::fn::kFound));
+  emit(item::kJumpIfFalse);
+  end_record();
+  b.exit_fixups.push_back(at);
+  blocks_.push_back(b);
+}
+
+void Compiler::st_endscan() {
+  while (!at_end()) next();  // text after the closing word is a comment
+  Block& b = innermost(Block::Scan, "ENDSCAN");
+  for (uint16_t at : b.loop_fixups) patch_here(at);
+  simple(op::kContinueLocate);
+  emit_jump_record(b.top);
+  for (uint16_t at : b.exit_fixups) patch_here(at);
+  blocks_.pop_back();
+}
+
+}  // namespace kor::compiler

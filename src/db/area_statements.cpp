@@ -1,0 +1,827 @@
+// Statement handlers and built-in functions of the work areas: USE, SELECT,
+// CLOSE, GO, SKIP, APPEND BLANK, INSERT, REPLACE, DELETE/RECALL, LOCATE and
+// CONTINUE, SET FILTER, SET RELATION, COMMIT, COUNT and the statistics,
+// LIST/DISPLAY, the structure statements, and the array fill from records.
+//
+// Every handler works on the target area of the statement and calls
+// reset_clauses when it is done, so that the scope and conditions of one
+// statement never reach the next.
+#include "db/area_statements.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "db/field_codec.h"
+#include "db/work_area.h"
+#include "expr/function_dispatch.h"
+#include "expr/function_signatures.h"
+#include "interp/display.h"
+#include "interp/errors.h"
+#include "interp/instructions.h"
+#include "interp/interpreter.h"
+#include "interp/set_options.h"
+#include "interp/value_stack.h"
+#include "interp/variables.h"
+
+namespace kor::db {
+
+using namespace kor::interp;
+
+namespace {
+
+constexpr int kErrNoTable = 11;
+constexpr int kErrBadArgument = 3;
+constexpr int kErrBadSelect = 10;
+constexpr int kErrNoSuchAlias = 53;
+constexpr int kErrNoLocate = 71;
+constexpr int kErrAlreadyOpen = 87;
+constexpr int kErrRelationToSelf = 94;
+constexpr int kErrBadRelationType = 100;
+constexpr int kErrNotNumeric = 113;
+constexpr int kErrNotAnArray = 132;
+constexpr int kErrSubscript = 131;
+constexpr int kErrNegativeIndex = 104;
+
+// Clears the clause lists even when the statement ends with an error.
+struct ClauseReset {
+  ~ClauseReset() { reset_clauses(); }
+};
+
+Scope statement_scope() {
+  Scope s;
+  s.kind = g_clauses.scope_kind;
+  s.number = g_clauses.scope_number;
+  s.for_condition = g_clauses.condition;
+  s.while_condition = g_clauses.second_condition;
+  return s;
+}
+
+WorkArea& target() {
+  return area_with_table(g_clauses.target_area);
+}
+
+void out(const std::string& text) {
+  show_console_text(text.c_str());
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string file_part(const std::string& name) {
+  size_t p = name.find_last_of("\\/:");
+  return upper(p == std::string::npos ? name : name.substr(p + 1));
+}
+
+// --- USE, SELECT, CLOSE -----------------------------------------------------
+
+HandlerResult use_statement() {
+  ClauseReset reset;
+  const int slot = g_clauses.target_area;
+  std::string name = g_clauses.file_name_1;
+  WorkArea* here = work_area(slot);
+  if (here && file_part(here->table().file_name()) == file_part(name)) {
+    // The same table again: keep it open, drop its filter and relations.
+    here->flush();
+    here->set_navigator(nullptr);
+    here->set_attachment(nullptr);
+    here->set_filter(nullptr);
+    here->relations().clear();
+  } else {
+    if (here) {
+      for (int s = 0; s < 26; ++s)
+        if (WorkArea* a = work_area(s); a && s != slot && file_part(a->table().file_name()) == file_part(name))
+          raise_error(kErrAlreadyOpen);
+    }
+    here = &use_table(slot, name);
+  }
+  if (g_clauses.string && g_clauses.string[0]) here->set_alias(upper(g_clauses.string));
+  here->go_top();
+  return kHandlerNext;
+}
+
+HandlerResult close_table_statement() {
+  ClauseReset reset;
+  close_area(g_clauses.target_area);
+  return kHandlerNext;
+}
+
+HandlerResult close_databases_statement() {
+  ClauseReset reset;
+  for (int s = 0; s < 26; ++s)
+    if (s != kMemoryVariableSlot) close_area(s);
+  return kHandlerNext;
+}
+
+// The slot named by a popped area operand: a number or a name.
+int pop_area_operand() {
+  Value v = pop_raw();
+  if (v.kind == kInteger || v.kind == kNumeric) {
+    double n = v.kind == kInteger ? v.i : v.num;
+    if (n < 1 || n > 26) raise_error(kErrBadSelect);
+    return static_cast<int>(n) - 1;
+  }
+  if (v.kind == kCharacter) {
+    int slot = resolve_area_name(v.str);
+    if (slot < 0) raise_error(kErrNoSuchAlias);
+    return slot;
+  }
+  raise_error(kErrBadSelect);
+}
+
+HandlerResult select_statement() {
+  ClauseReset reset;
+  int slot = pop_area_operand();
+  if (slot == kMemoryVariableSlot || slot < 0 || slot > 25) raise_error(kErrBadSelect);
+  g_clauses.selected_area = g_clauses.target_area = slot;
+  forget_cached_record(nullptr);
+  return kHandlerNext;
+}
+
+// --- positioning --------------------------------------------------------------
+
+HandlerResult go_statement() {
+  ClauseReset reset;
+  WorkArea& a = target();
+  switch (g_clauses.flag_word) {
+    case 1: a.go_top(); break;
+    case 2: a.go_bottom(); break;
+    default: a.go_to(g_clauses.long_value); break;
+  }
+  return kHandlerNext;
+}
+
+HandlerResult skip_statement() {
+  ClauseReset reset;
+  target().skip(g_clauses.long_value);
+  return kHandlerNext;
+}
+
+// --- record changes -----------------------------------------------------------
+
+HandlerResult append_statement() {
+  ClauseReset reset;
+  if (g_clauses.flag_word != 1) statement_not_available("APPEND");
+  WorkArea& a = target();
+  if (int err = a.table().start_append()) raise_error(err);
+  return kHandlerNext;
+}
+
+HandlerResult insert_statement() {
+  ClauseReset reset;
+  WorkArea& a = target();
+  const bool before = (g_clauses.flag_word & 2) != 0;
+  TableFile& t = a.table();
+  if (!before && !t.eof() && !(t.bof() && t.record_number() == 0)) a.skip_one(1);
+  if (t.eof() || t.record_count() == 0) {
+    if (int err = t.start_append()) raise_error(err);
+  } else if (int err = t.insert_blank_before()) {
+    raise_error(err);
+  }
+  return kHandlerNext;
+}
+
+// Assigns the pairs of the lists to the current record.
+void replace_current(WorkArea&) {
+  const auto& exprs = g_clauses.expression_list;
+  const auto& vars = g_clauses.variable_list;
+  for (size_t k = 0; k < exprs.size() && k < vars.size(); ++k) {
+    if (!exprs[k] || !vars[k]) continue;
+    const Value* v = evaluate_expression(exprs[k], true);
+    Value value = *v;
+    if (int err = assign_value(*vars[k], value)) raise_error(err);
+  }
+}
+
+HandlerResult replace_statement() {
+  ClauseReset reset;
+  WorkArea& a = target();
+  Scope s = statement_scope();
+  for (bool on = a.scope_first(s); on; on = a.scope_next(s)) replace_current(a);
+  return kHandlerNext;
+}
+
+HandlerResult delete_recall_statement() {
+  ClauseReset reset;
+  WorkArea& a = target();
+  const bool deleting = g_clauses.flag_word != 0;
+  const int16_t deleted_setting = g_set.value[kSetDeleted];
+  if (!deleting) g_set.value[kSetDeleted] = 0;
+  struct Restore {
+    int16_t v;
+    ~Restore() { g_set.value[kSetDeleted] = v; }
+  } restore{deleted_setting};
+  Scope s = statement_scope();
+  for (bool on = a.scope_first(s); on; on = a.scope_next(s)) {
+    a.table().set_deleted(deleting);
+  }
+  return kHandlerNext;
+}
+
+HandlerResult commit_statement() {
+  ClauseReset reset;
+  WorkArea& a = target();
+  if (int err = a.table().commit()) raise_error(err);
+  return kHandlerNext;
+}
+
+// --- LOCATE and CONTINUE --------------------------------------------------------
+
+void locate_from(WorkArea& a, LocateRecord& l, bool first) {
+  Scope s;
+  s.kind = l.scope;
+  s.number = l.remaining;
+  s.for_condition = l.for_condition.empty() ? nullptr : l.for_condition.data();
+  s.while_condition = l.while_condition.empty() ? nullptr : l.while_condition.data();
+  bool on = first ? a.scope_first(s) : a.scope_next(s);
+  l.remaining = s.number;
+  a.found = on;
+  // A search of the whole table goes on to the end with CONTINUE.
+  if (l.scope == kScopeAll) l.scope = kScopeRest;
+}
+
+HandlerResult locate_statement() {
+  ClauseReset reset;
+  WorkArea& a = target();
+  auto l = std::make_unique<LocateRecord>();
+  l->scope = g_clauses.scope_kind;
+  l->remaining = g_clauses.scope_number;
+  l->for_condition = copy_block(g_clauses.condition);
+  l->while_condition = copy_block(g_clauses.second_condition);
+  a.set_locate(std::move(l));
+  locate_from(a, *a.locate(), true);
+  return kHandlerNext;
+}
+
+HandlerResult continue_statement() {
+  ClauseReset reset;
+  WorkArea& a = target();
+  if (!a.locate()) raise_error(kErrNoLocate);
+  locate_from(a, *a.locate(), false);
+  return kHandlerNext;
+}
+
+// --- SET FILTER, SET RELATION ----------------------------------------------------
+
+HandlerResult set_filter_statement() {
+  ClauseReset reset;
+  WorkArea& a = target();
+  a.set_filter(nullptr);
+  if (g_clauses.condition) {
+    auto f = std::make_unique<Filter>();
+    f->condition = copy_block(g_clauses.condition);
+    a.set_filter(std::move(f));
+  }
+  a.go_top();
+  return kHandlerNext;
+}
+
+HandlerResult clear_relations_statement() {
+  ClauseReset reset;
+  target().relations().clear();
+  return kHandlerNext;
+}
+
+// The relation expression (a stored block) is on the stack; the child area is
+// the second area; the flag word: 1 by key, 2 by record number, 0 by the
+// type of the expression's value.
+HandlerResult set_relation_statement() {
+  ClauseReset reset;
+  Value block = pop_raw();
+  if (block.kind != kExpression) raise_error(kWrongOperandKind);
+  const int child = g_clauses.second_area;
+  if (child < 0 || child > 25 || child == kMemoryVariableSlot) raise_error(kErrNoSuchAlias);
+  if (child == g_clauses.target_area) raise_error(kErrRelationToSelf);
+  WorkArea* parent = work_area(g_clauses.target_area);
+  WorkArea* c = work_area(child);
+  if (!parent || !c) return kHandlerNext;
+  Relation r;
+  r.child = child;
+  r.expression = copy_block(block.block);
+  const Value* v = evaluate_expression(r.expression.data(), true);
+  const bool numeric = v->kind == kInteger || v->kind == kNumeric;
+  if (!numeric && v->kind != kCharacter) raise_error(kErrBadRelationType);
+  r.by_key = g_clauses.flag_word == 1 || (g_clauses.flag_word == 0 && !numeric);
+  auto& list = parent->relations();
+  bool replaced = false;
+  for (Relation& old : list)
+    if (old.child == child) {
+      old = std::move(r);
+      replaced = true;
+      break;
+    }
+  if (!replaced) list.push_back(std::move(r));
+  // The child follows the current record at once.
+  if (!parent->table().eof() && !(parent->table().bof() && parent->table().record_number() == 0))
+    parent->after_read(parent->table());
+  return kHandlerNext;
+}
+
+// --- COUNT and the statistics -----------------------------------------------------
+
+// Stores a result; a memory variable shows it with the given decimals.
+void store_number(VariableRecord* rec, double x, int decimals) {
+  if (!rec) return;
+  Value v;
+  v.kind = kNumeric;
+  v.num = x;
+  if (int err = assign_value(*rec, v)) raise_error(err);
+  if (rec->area == kMemoryVariableSlot) rec->decimals = static_cast<uint8_t>(decimals < 0 ? 0 : decimals);
+}
+
+HandlerResult count_statement() {
+  ClauseReset reset;
+  WorkArea& a = target();
+  Scope s = statement_scope();
+  double n = 0;
+  for (bool on = a.scope_first(s); on; on = a.scope_next(s)) ++n;
+  if (!g_clauses.variable_list.empty()) store_number(g_clauses.variable_list[0], n, 0);
+  return kHandlerNext;
+}
+
+double numeric_value_of(const uint16_t* block, int* decimals) {
+  g_interp.width = 0;
+  g_interp.decimals = -1;
+  const Value* v = evaluate_expression(block, true);
+  if (g_interp.block_decimals > *decimals) *decimals = g_interp.block_decimals;
+  if (v->kind == kNumeric) return v->num;
+  if (v->kind == kInteger) return v->i;
+  raise_error(kErrNotNumeric);
+}
+
+// kind 0 sums, 1 averages, 2 sum/average/smallest/largest/deviation, 3 deviation.
+void statistics(int kind) {
+  ClauseReset reset;
+  WorkArea& a = target();
+  std::vector<const uint16_t*> exprs;
+  for (const uint16_t* e : g_clauses.expression_list)
+    if (e) exprs.push_back(e);
+  if (exprs.size() > 8) exprs.resize(8);
+  std::vector<VariableRecord*> vars;
+  for (VariableRecord* v : g_clauses.variable_list)
+    if (v) vars.push_back(v);
+  const size_t n = exprs.size();
+  std::vector<double> sum(n, 0), low(n, 0), high(n, 0), squares(n, 0);
+  std::vector<int> decimals(n, 0);
+  double count = 0;
+  Scope s = statement_scope();
+  const Scope start = s;
+  for (bool on = a.scope_first(s); on; on = a.scope_next(s)) {
+    for (size_t k = 0; k < n; ++k) {
+      double x = numeric_value_of(exprs[k], &decimals[k]);
+      sum[k] += x;
+      if (count == 0 || x < low[k]) low[k] = x;
+      if (count == 0 || x > high[k]) high[k] = x;
+    }
+    ++count;
+  }
+  if ((kind == 2 || kind == 3) && count > 0) {
+    s = start;
+    for (bool on = a.scope_first(s); on; on = a.scope_next(s))
+      for (size_t k = 0; k < n; ++k) {
+        double d = numeric_value_of(exprs[k], &decimals[k]) - sum[k] / count;
+        squares[k] += d * d;
+      }
+  }
+  size_t next_var = 0;
+  int shown = 0;
+  auto put = [&](double x) {
+    if (next_var < vars.size()) store_number(vars[next_var], x, shown);
+    ++next_var;
+  };
+  const int set_decimals = g_set.value[kSetDecimals];
+  for (size_t k = 0; k < n; ++k) {
+    shown = kind == 0 ? decimals[k] : std::max(decimals[k], set_decimals);
+    double avg = count > 0 ? sum[k] / count : 0;
+    double dev = count > 0 ? std::sqrt(squares[k] / count) : 0;
+    switch (kind) {
+      case 0: put(sum[k]); break;
+      case 1: put(avg); break;
+      case 2:
+        put(sum[k]);
+        put(avg);
+        put(low[k]);
+        put(high[k]);
+        put(dev);
+        break;
+      default: put(dev); break;
+    }
+  }
+}
+
+HandlerResult sum_statement() {
+  statistics(0);
+  return kHandlerNext;
+}
+HandlerResult average_statement() {
+  statistics(1);
+  return kHandlerNext;
+}
+HandlerResult statistics_statement() {
+  statistics(2);
+  return kHandlerNext;
+}
+HandlerResult deviation_statement() {
+  statistics(3);
+  return kHandlerNext;
+}
+
+// --- LIST and DISPLAY ----------------------------------------------------------------
+
+std::string field_text(WorkArea& a, int i) {
+  const FieldInfo& f = a.table().fields()[static_cast<size_t>(i)];
+  char buf[64];
+  switch (f.type) {
+    case 'N':
+    case 'F': format_number(buf, a.table().numeric_value(i), f.width, f.decimals); return buf;
+    case 'D': format_date_text(buf, a.table().date_value(i)); return buf;
+    case 'L': return a.table().logical_value(i) ? ".T." : ".F.";
+    case 'M': return "memo";
+    case 'P': return "pict";
+    default: return std::string(a.table().field_bytes(i));
+  }
+}
+
+std::string value_text(const Value& v) {
+  char buf[64];
+  switch (v.kind) {
+    case kNumeric:
+      format_number_for_display(buf, v.num);
+      return buf;
+    case kInteger: std::snprintf(buf, sizeof buf, "%10d", v.i); return buf;
+    case kLogical: return v.i ? ".T." : ".F.";
+    case kDate: format_date_text(buf, v.date); return buf;
+    case kCharacter:
+    case kMemo: return v.str ? v.str : "";
+    default: return value_to_text(v);
+  }
+}
+
+void list_line(WorkArea& a, bool off) {
+  std::string line;
+  if (!off) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%7u ", static_cast<unsigned>(a.table().record_number()));
+    line += buf;
+  }
+  line += a.table().deleted() ? '*' : ' ';
+  const auto& exprs = g_clauses.expression_list;
+  bool any = false;
+  for (const uint16_t* e : exprs) {
+    if (!e) continue;
+    if (any) line += ' ';
+    any = true;
+    g_interp.width = 0;
+    g_interp.decimals = -1;
+    const Value* v = evaluate_expression(e, true);
+    g_interp.width = g_interp.block_width;
+    g_interp.decimals = g_interp.block_decimals;
+    line += value_text(*v);
+  }
+  if (!any)
+    for (int i = 0; i < a.field_count(); ++i) {
+      if (i) line += ' ';
+      line += field_text(a, i);
+    }
+  line += "\r\n";
+  out(line);
+}
+
+// Flag word: bit 0 the pausing form (DISPLAY), bit 1 OFF.
+HandlerResult list_statement() {
+  ClauseReset reset;
+  WorkArea& a = target();
+  const bool off = (g_clauses.flag_word & 2) != 0;
+  Scope s = statement_scope();
+  out("\r\n");
+  for (bool on = a.scope_first(s); on; on = a.scope_next(s)) list_line(a, off);
+  return kHandlerNext;
+}
+
+const char* type_name(char type) {
+  switch (type) {
+    case 'C': return "Character";
+    case 'N': return "Numeric";
+    case 'F': return "Numeric";
+    case 'D': return "Date";
+    case 'L': return "Logical";
+    case 'M': return "Memo";
+    case 'P': return "Picture";
+    default: return "?";
+  }
+}
+
+HandlerResult list_structure_statement() {
+  ClauseReset reset;
+  WorkArea& a = target();
+  TableFile& t = a.table();
+  char buf[200];
+  std::string text = "\r\nStructure for database: " + t.file_name();
+  std::snprintf(buf, sizeof buf, "\r\nNumber of Data Records: %ld",
+                static_cast<long>(t.record_count()) + (t.append_pending() ? 1 : 0));
+  text += buf;
+  char date[32];
+  auto day = kor::expr::encode_date(1900 + t.update_year(), t.update_month(), t.update_day());
+  format_date_text(date, day ? *day : 0);
+  text += std::string("\r\nDate of last update: ") + date;
+  text += "\nField   Field Name  Type            Width   Dec";
+  int n = 1;
+  for (const FieldInfo& f : t.fields()) {
+    std::snprintf(buf, sizeof buf, "\r\n%-6d  %-11s %-10s   %8d  %4d", n++, f.name.c_str(), type_name(f.type), f.width,
+                  f.decimals);
+    text += buf;
+  }
+  std::snprintf(buf, sizeof buf, "\r\n**Total**                            %4d\n", t.data_width() + 1);
+  text += buf;
+  out(text);
+  return kHandlerNext;
+}
+
+// --- COPY STRUCTURE, CREATE FROM ---------------------------------------------------
+
+HandlerResult copy_structure_statement() {
+  ClauseReset reset;
+  WorkArea& a = target();
+  TableFile out_table;
+  if (int err = out_table.create(g_clauses.file_name_1, a.table().field_specs())) raise_error(err);
+  if (int err = out_table.close()) raise_error(err);
+  return kHandlerNext;
+}
+
+HandlerResult copy_structure_extended_statement() {
+  ClauseReset reset;
+  WorkArea& a = target();
+  std::vector<FieldSpec> layout = {
+      {"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 3, 0}};
+  TableFile t;
+  if (int err = t.create(g_clauses.file_name_1, layout)) raise_error(err);
+  for (const FieldInfo& f : a.table().fields()) {
+    int err = t.start_append();
+    if (!err) {
+      t.set_character(0, f.name);
+      t.set_character(1, std::string(1, f.type));
+      t.set_numeric(2, f.width);
+      t.set_numeric(3, f.decimals);
+      err = t.flush_record();
+    }
+    if (err) {
+      t.close();
+      raise_error(err);
+    }
+  }
+  if (int err = t.close()) raise_error(err);
+  return kHandlerNext;
+}
+
+// File name 1: the new table; file name 2: the structure table it is made from.
+HandlerResult create_from_statement() {
+  ClauseReset reset;
+  std::vector<FieldSpec> specs;
+  {
+    TableFile from;
+    if (int err = from.open(g_clauses.file_name_2, 0x22)) {
+      set_detail_line(g_clauses.file_name_2);
+      raise_error(err);
+    }
+    int fn = from.find_field("FIELD_NAME"), ft = from.find_field("FIELD_TYPE"), fl = from.find_field("FIELD_LEN"),
+        fd = from.find_field("FIELD_DEC");
+    if (fn < 0 || ft < 0 || fl < 0) {
+      from.close();
+      raise_error(kErrNotATable);
+    }
+    for (uint32_t r = 1; r <= from.record_count(); ++r) {
+      if (int err = from.read_record(r)) {
+        from.close();
+        raise_error(err);
+      }
+      FieldSpec f;
+      std::string name(from.field_bytes(fn));
+      while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+      f.name = upper(name);
+      std::string_view type = from.field_bytes(ft);
+      f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(type.empty() ? 'C' : type[0])));
+      double len = from.numeric_value(fl);
+      f.width = static_cast<int>(len);
+      f.decimals = fd >= 0 ? static_cast<int>(from.numeric_value(fd)) : 0;
+      // Character fields longer than 255 carry the high byte in the decimals.
+      if (f.type == 'C' && f.decimals > 0) {
+        f.width += 256 * f.decimals;
+        f.decimals = 0;
+      }
+      specs.push_back(f);
+    }
+    from.close();
+  }
+  TableFile t;
+  if (int err = t.create(g_clauses.file_name_1, specs)) raise_error(err);
+  if (int err = t.close()) raise_error(err);
+  use_table(g_clauses.target_area, g_clauses.file_name_1).go_top();
+  return kHandlerNext;
+}
+
+}  // namespace
+
+// Fills arrays from the records of a scope (the SET-option form 44).
+void fill_arrays_from_records() {
+  int error = 0;
+  {
+    ClauseReset reset;
+    WorkArea& a = target();
+    int index = g_clauses.second_word ? g_clauses.second_word - 1 : 0;
+    if (index < 0) raise_error(kErrNegativeIndex);
+    auto exprs = g_clauses.expression_list;
+    auto vars = g_clauses.variable_list;
+    Scope s = statement_scope();
+    for (bool on = a.scope_first(s); on && !error; on = a.scope_next(s)) {
+      for (size_t k = 0; k < exprs.size() && k < vars.size(); ++k) {
+        if (!exprs[k] || !vars[k]) continue;
+        VariableRecord* arr = vars[k];
+        if (arr->kind != kArray || !arr->elements) {
+          error = kErrNotAnArray;
+          break;
+        }
+        if (index >= arr->element_count()) {
+          error = kErrSubscript;
+          break;
+        }
+        const Value* v = evaluate_expression(exprs[k], true);
+        Value value = *v;
+        VariableRecord& e = arr->elements[static_cast<size_t>(index)];
+        e.clear_value();
+        if (int err = assign_value(e, value)) {
+          error = err;
+          break;
+        }
+      }
+      ++index;
+    }
+  }
+  if (error) raise_error(error);
+}
+
+// --- functions ---------------------------------------------------------------------
+
+namespace {
+
+// The optional area argument of EOF/BOF (areas 1..10; any other means 1).
+int pop_small_area_argument() {
+  int count = pop_integer();
+  if (count <= 0) return g_clauses.selected_area;
+  Value v = pop_raw();
+  if (v.kind != kInteger) raise_error(kErrBadArgument);
+  return v.i >= 1 && v.i <= 10 ? v.i - 1 : 0;
+}
+
+// The optional area argument of RECNO/RECCOUNT/RECSIZE (1..25, else the target).
+int pop_area_argument(bool integer_only) {
+  int count = pop_integer();
+  if (count <= 0) return g_clauses.target_area;
+  Value v = pop_raw();
+  if (integer_only && v.kind != kInteger) raise_error(kErrBadArgument);
+  double n = v.kind == kInteger ? v.i : v.kind == kNumeric ? v.num : 0;
+  return n >= 1 && n <= 25 ? static_cast<int>(n) - 1 : g_clauses.target_area;
+}
+
+bool at_bof(WorkArea& a) {
+  return a.table().bof() && !a.table().append_pending();
+}
+bool at_eof(WorkArea& a) {
+  return a.table().eof() && !a.table().append_pending();
+}
+
+void fn_eof() {
+  WorkArea* a = work_area(pop_small_area_argument());
+  push_logical(!a || at_eof(*a));
+}
+void fn_bof() {
+  WorkArea* a = work_area(pop_small_area_argument());
+  push_logical(!a || at_bof(*a));
+}
+void fn_recno() {
+  WorkArea& a = area_with_table(pop_area_argument(false));
+  TableFile& t = a.table();
+  push_number(t.append_pending() ? t.record_count() + 1.0 : static_cast<double>(t.record_number()));
+}
+void fn_reccount() {
+  WorkArea& a = area_with_table(pop_area_argument(true));
+  push_number(a.table().record_count() + (a.table().append_pending() ? 1.0 : 0.0));
+}
+void fn_recsize() {
+  WorkArea& a = area_with_table(pop_area_argument(true));
+  push_number(a.table().data_width() + 1.0);
+}
+void fn_deleted() {
+  push_logical(area_with_table(g_clauses.target_area).table().deleted());
+}
+void fn_found() {
+  push_logical(area_with_table(g_clauses.target_area).found);
+}
+void fn_fcount() {
+  WorkArea* a = work_area(g_clauses.target_area);
+  push_number(a ? a->field_count() : 0);
+}
+void fn_fieldname() {
+  int n = pop_integer();
+  WorkArea* a = work_area(g_clauses.target_area);
+  char* t = new_string_temp();
+  t[0] = '\0';
+  if (a && n >= 1 && n <= a->field_count()) {
+    std::snprintf(t, 12, "%s", a->table().fields()[static_cast<size_t>(n - 1)].name.c_str());
+    for (char* p = t; *p; ++p)
+      if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+  }
+  push_string(t);
+}
+void fn_dbf() {
+  WorkArea* a = work_area(g_clauses.selected_area);
+  char* t = new_string_temp();
+  std::snprintf(t, 256, "%s", a ? a->table().file_name().c_str() : "");
+  push_string(t);
+}
+void fn_lupdate() {
+  WorkArea* a = work_area(g_clauses.target_area);
+  int32_t day = 0;
+  if (a) {
+    auto d = kor::expr::encode_date(1900 + a->table().update_year(), a->table().update_month(),
+                                    a->table().update_day());
+    day = d ? *d : 0;
+  }
+  push_date(day);
+}
+void fn_used() {
+  int count = pop_integer();
+  int slot = g_clauses.target_area;
+  if (count > 0) {
+    double n = pop_number();
+    slot = n >= 1 && n <= 26 ? static_cast<int>(n) - 1 : 0;
+  }
+  push_logical(work_area(slot) != nullptr);
+}
+void fn_selected() {
+  int count = pop_integer();
+  int before = g_clauses.target_area;
+  if (count > 0) {
+    double n = pop_number();
+    int slot = n >= 1 && n <= 26 ? static_cast<int>(n) - 1 : g_clauses.selected_area;
+    if (slot == kMemoryVariableSlot) raise_error(kErrBadSelect);
+    g_clauses.selected_area = g_clauses.target_area = slot;
+    forget_cached_record(nullptr);
+  }
+  push_number(before + 1);
+}
+
+}  // namespace
+
+void register_area_statements() {
+  set_statement_handler(op::kUse, use_statement);
+  set_statement_handler(op::kCloseTable, close_table_statement);
+  set_statement_handler(op::kCloseDatabases, close_databases_statement);
+  set_statement_handler(op::kSelect, select_statement);
+  set_statement_handler(op::kGo, go_statement);
+  set_statement_handler(op::kSkip, skip_statement);
+  set_statement_handler(op::kAppend, append_statement);
+  set_statement_handler(op::kInsert, insert_statement);
+  set_statement_handler(op::kReplace, replace_statement);
+  set_statement_handler(op::kDeleteRecall, delete_recall_statement);
+  set_statement_handler(op::kCommit, commit_statement);
+  set_statement_handler(op::kLocate, locate_statement);
+  set_statement_handler(op::kContinueLocate, continue_statement);
+  set_statement_handler(op::kSetFilter, set_filter_statement);
+  set_statement_handler(op::kSetRelation, set_relation_statement);
+  set_statement_handler(op::kClearRelations, clear_relations_statement);
+  set_statement_handler(op::kCount, count_statement);
+  set_statement_handler(op::kSum, sum_statement);
+  set_statement_handler(op::kAverage, average_statement);
+  set_statement_handler(op::kStatistics, statistics_statement);
+  set_statement_handler(op::kDeviation, deviation_statement);
+  set_statement_handler(op::kList, list_statement);
+  set_statement_handler(op::kListStructure, list_structure_statement);
+  set_statement_handler(op::kCopyStructure, copy_structure_statement);
+  set_statement_handler(op::kCopyStructureExtended, copy_structure_extended_statement);
+  set_statement_handler(op::kCreateFrom, create_from_statement);
+}
+
+void register_area_functions() {
+  using kor::expr::set_function_body;
+  set_function_body(kor::expr::fn::kEof, fn_eof);
+  set_function_body(kor::expr::fn::kBof, fn_bof);
+  set_function_body(kor::expr::fn::kDeleted, fn_deleted);
+  set_function_body(kor::expr::fn::kFound, fn_found);
+  set_function_body(kor::expr::fn::kRecno, fn_recno);
+  set_function_body(kor::expr::fn::kSelected, fn_selected);
+  set_function_body(kor::expr::fn::kFcount, fn_fcount);
+  set_function_body(kor::expr::fn::kReccount, fn_reccount);
+  set_function_body(kor::expr::fn::kRecsize, fn_recsize);
+  set_function_body(kor::expr::fn::kFieldname, fn_fieldname);
+  set_function_body(kor::expr::fn::kDbf, fn_dbf);
+  set_function_body(kor::expr::fn::kSelfile, fn_dbf);
+  set_function_body(kor::expr::fn::kLupdate, fn_lupdate);
+  set_function_body(kor::expr::fn::kUsed, fn_used);
+}
+
+}  // namespace kor::db
