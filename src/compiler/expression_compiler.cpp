@@ -121,8 +121,8 @@ uint16_t Compiler::symbol_of(const std::string& name) {
   if (arrow != std::string::npos) {
     std::string alias = name.substr(0, arrow);
     std::string field = name.substr(arrow + 2);
-    if (alias.size() == 1 && alias[0] >= 'A' && alias[0] <= 'Z')
-      return b_.symbol(field.substr(0, 10), static_cast<uint16_t>(alias[0] - 'A'));
+    // Letters too go by name: an open area's alias is found before the
+    // area letter when the code runs.
     return b_.symbol(field.substr(0, 10), 0xFFFF, alias.substr(0, 10));
   }
   return b_.symbol(name.substr(0, 10));

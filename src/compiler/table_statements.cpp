@@ -244,20 +244,32 @@ void Compiler::st_insert() {
   end_record();
 }
 
+// REPLACE field WITH expr [, field WITH expr ...], the scope clauses before,
+// between or after the pairs.
 void Compiler::st_replace() {
   begin_record();
   int pairs = 0;
-  do {
-    const Token& f = next();
-    if (f.kind == TokenClass::EndOfText) fail("Field name expected");
-    emit_reference(f.text);
-    expect_word("WITH");
+  bool after_pair = false;
+  record_loop_clauses(90, [&](const Token& f) {
+    if (after_pair && f.kind == TokenClass::Other && f.value == ',') {
+      after_pair = false;
+      return true;
+    }
+    if (f.kind != TokenClass::Name && f.kind != TokenClass::Command && f.kind != TokenClass::Function &&
+        f.kind != TokenClass::Clause)
+      return false;
+    std::string name = f.text;
+    if (!accept_word("WITH")) return false;
+    emit_reference(name);
     emit_block();
     ++pairs;
-  } while (accept_char(','));
+    after_pair = true;
+    return true;
+  });
+  if (pairs == 0) fail("REPLACE: field WITH expression expected");
+  // The scope kind was emitted last; the pairs are popped before it.
   emit(clause::kAssignPairs);
   emit(static_cast<uint16_t>(pairs));
-  record_loop_clauses(90, nullptr);
   emit(op::kReplace);
   end_record();
 }
@@ -339,14 +351,8 @@ void Compiler::st_list(bool display) {
     return;
   }
   int exprs = 0;
-  accept_word("FIELDS");
-  if (!at_end() && !is_scope_word(peek().text)) {
-    do {
-      emit_block();
-      ++exprs;
-    } while (accept_char(','));
-  }
   int flag = display ? 1 : 0;
+  // The item list may stand before, between or after the clauses.
   record_loop_clauses(display ? 90 : 0, [&](const Token& t) {
     if (is_word(t, "OFF")) {
       flag |= 2;
@@ -357,7 +363,13 @@ void Compiler::st_list(bool display) {
       flag |= 4;
       return true;
     }
-    return false;
+    if (exprs > 0) return false;
+    if (!is_word(t, "FIELDS")) back();
+    do {
+      emit_block();
+      ++exprs;
+    } while (accept_char(','));
+    return true;
   });
   emit(clause::kExpressions);
   emit(static_cast<uint16_t>(exprs));

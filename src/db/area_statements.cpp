@@ -462,8 +462,9 @@ std::string value_text(const Value& v) {
   }
 }
 
+// Each record starts a new line, as the ? output does.
 void list_line(WorkArea& a, bool off) {
-  std::string line;
+  std::string line = "\r\n";
   if (!off) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%7u ", static_cast<unsigned>(a.table().record_number()));
@@ -488,7 +489,6 @@ void list_line(WorkArea& a, bool off) {
       if (i) line += ' ';
       line += field_text(a, i);
     }
-  line += "\r\n";
   out(line);
 }
 
@@ -498,7 +498,6 @@ HandlerResult list_statement() {
   WorkArea& a = target();
   const bool off = (g_clauses.flag_word & 2) != 0;
   Scope s = statement_scope();
-  out("\r\n");
   for (bool on = a.scope_first(s); on; on = a.scope_next(s)) list_line(a, off);
   return kHandlerNext;
 }
@@ -581,6 +580,10 @@ HandlerResult copy_structure_extended_statement() {
 // File name 1: the new table; file name 2: the structure table it is made from.
 HandlerResult create_from_statement() {
   ClauseReset reset;
+  // The structure table may be open with a record still to be written.
+  for (int slot = 0; slot < kWorkAreaSlots; ++slot)
+    if (WorkArea* a = work_area(slot))
+      if (int err = a->table().commit()) raise_error(err);
   std::vector<FieldSpec> specs;
   {
     TableFile from;
