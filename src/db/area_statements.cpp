@@ -89,13 +89,16 @@ HandlerResult use_statement() {
     // The same table again: keep it open, drop its filter and relations.
     here->flush();
     here->set_navigator(nullptr);
+    if (here->attachment()) here->attachment()->close(*here);
     here->set_attachment(nullptr);
+    here->set_record_listener(nullptr);
     here->set_filter(nullptr);
     here->relations().clear();
   } else {
     if (here) {
       for (int s = 0; s < 26; ++s)
-        if (WorkArea* a = work_area(s); a && s != slot && file_part(a->table().file_name()) == file_part(name))
+        if (WorkArea* a = work_area(s);
+            a && s != slot && file_part(a->table().file_name()) == file_part(name))
           raise_error(kErrAlreadyOpen);
     }
     here = &use_table(slot, name);
@@ -450,9 +453,7 @@ std::string field_text(WorkArea& a, int i) {
 std::string value_text(const Value& v) {
   char buf[64];
   switch (v.kind) {
-    case kNumeric:
-      format_number_for_display(buf, v.num);
-      return buf;
+    case kNumeric: format_number_for_display(buf, v.num); return buf;
     case kInteger: std::snprintf(buf, sizeof buf, "%10d", v.i); return buf;
     case kLogical: return v.i ? ".T." : ".F.";
     case kDate: format_date_text(buf, v.date); return buf;
@@ -531,8 +532,8 @@ HandlerResult list_structure_statement() {
   text += "\nField   Field Name  Type            Width   Dec";
   int n = 1;
   for (const FieldInfo& f : t.fields()) {
-    std::snprintf(buf, sizeof buf, "\r\n%-6d  %-11s %-10s   %8d  %4d", n++, f.name.c_str(), type_name(f.type), f.width,
-                  f.decimals);
+    std::snprintf(buf, sizeof buf, "\r\n%-6d  %-11s %-10s   %8d  %4d", n++, f.name.c_str(), type_name(f.type),
+                  f.width, f.decimals);
     text += buf;
   }
   std::snprintf(buf, sizeof buf, "\r\n**Total**                            %4d\n", t.data_width() + 1);
@@ -555,8 +556,10 @@ HandlerResult copy_structure_statement() {
 HandlerResult copy_structure_extended_statement() {
   ClauseReset reset;
   WorkArea& a = target();
-  std::vector<FieldSpec> layout = {
-      {"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 3, 0}};
+  std::vector<FieldSpec> layout = {{"FIELD_NAME", 'C', 10, 0},
+                                   {"FIELD_TYPE", 'C', 1, 0},
+                                   {"FIELD_LEN", 'N', 3, 0},
+                                   {"FIELD_DEC", 'N', 3, 0}};
   TableFile t;
   if (int err = t.create(g_clauses.file_name_1, layout)) raise_error(err);
   for (const FieldInfo& f : a.table().fields()) {
@@ -591,8 +594,8 @@ HandlerResult create_from_statement() {
       set_detail_line(g_clauses.file_name_2);
       raise_error(err);
     }
-    int fn = from.find_field("FIELD_NAME"), ft = from.find_field("FIELD_TYPE"), fl = from.find_field("FIELD_LEN"),
-        fd = from.find_field("FIELD_DEC");
+    int fn = from.find_field("FIELD_NAME"), ft = from.find_field("FIELD_TYPE"),
+        fl = from.find_field("FIELD_LEN"), fd = from.find_field("FIELD_DEC");
     if (fn < 0 || ft < 0 || fl < 0) {
       from.close();
       raise_error(kErrNotATable);

@@ -53,7 +53,8 @@ int WorkArea::open(const std::string& dos_name) {
     const FieldInfo& f = table_.fields()[static_cast<size_t>(i)];
     VariableRecord& r = fields_[static_cast<size_t>(i)];
     size_t len = std::min<size_t>(f.name.size(), 10);
-    for (size_t k = 0; k < len; ++k) r.name[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(f.name[k])));
+    for (size_t k = 0; k < len; ++k)
+      r.name[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(f.name[k])));
     r.name[len] = '\0';
     r.kind = static_cast<uint8_t>(f.kind < 0 ? kCharacter : f.kind);
     r.width = static_cast<uint16_t>(f.width);
@@ -73,6 +74,7 @@ int WorkArea::close() {
     attachment_->close(*this);
     attachment_.reset();
   }
+  record_listener_ = nullptr;
   navigator_.reset();
   filter_.reset();
   locate_.reset();
@@ -85,7 +87,8 @@ int WorkArea::close() {
 
 VariableRecord* WorkArea::find_field(const char* upper_name) {
   for (int i = 0; i < field_count(); ++i)
-    if (std::strcmp(fields_[static_cast<size_t>(i)].name, upper_name) == 0) return &fields_[static_cast<size_t>(i)];
+    if (std::strcmp(fields_[static_cast<size_t>(i)].name, upper_name) == 0)
+      return &fields_[static_cast<size_t>(i)];
   return nullptr;
 }
 
@@ -324,7 +327,8 @@ void WorkArea::skip(int32_t n) {
     if (!skip_one(dir)) return;
 }
 
-void WorkArea::after_read(TableFile&) {
+void WorkArea::after_read(TableFile& t) {
+  if (record_listener_) record_listener_->after_read(t);
   follow_relations();
 }
 
@@ -453,13 +457,15 @@ int resolve_area_name(const char* name) {
   if (!name || !name[0]) return -1;
   char up[16];
   size_t n = 0;
-  for (; name[n] && n < sizeof up - 1; ++n) up[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[n])));
+  for (; name[n] && n < sizeof up - 1; ++n)
+    up[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[n])));
   up[n] = '\0';
   while (n > 0 && up[n - 1] == ' ') up[--n] = '\0';
   for (int s = 0; s < 26; ++s)
     if (s != kMemoryVariableSlot && g_areas[s] && g_areas[s]->table().is_open() && g_areas[s]->alias() == up)
       return s;
-  if (n == 2 && std::isdigit(static_cast<unsigned char>(up[0])) && std::isdigit(static_cast<unsigned char>(up[1]))) {
+  if (n == 2 && std::isdigit(static_cast<unsigned char>(up[0])) &&
+      std::isdigit(static_cast<unsigned char>(up[1]))) {
     int v = (up[0] - '0') * 10 + (up[1] - '0');
     if (v >= 1 && v <= 25) return v - 1;
   }

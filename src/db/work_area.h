@@ -92,9 +92,9 @@ struct Filter {
 // The scope of a record loop as the statement's clauses give it.
 struct Scope {
   int kind = kScopeCurrent;
-  int32_t number = 0;                          // NEXT count, RECORD number
-  const uint16_t* for_condition = nullptr;     // may be null
-  const uint16_t* while_condition = nullptr;   // may be null
+  int32_t number = 0;                         // NEXT count, RECORD number
+  const uint16_t* for_condition = nullptr;    // may be null
+  const uint16_t* while_condition = nullptr;  // may be null
 };
 
 class WorkArea final : public TableListener {
@@ -152,7 +152,20 @@ class WorkArea final : public TableListener {
   void load_field(kor::interp::VariableRecord& rec);
   int store_field(kor::interp::VariableRecord& rec, const kor::interp::Value& value);
 
+  // What follows the records besides the area (the open indexes): the
+  // table's listener is the area, which passes every notice on to it.
+  void set_record_listener(TableListener* l) { record_listener_ = l; }
+
   // TableListener
+  int before_record_write(TableFile& t) override {
+    return record_listener_ ? record_listener_->before_record_write(t) : 0;
+  }
+  void after_record_write(TableFile& t) override {
+    if (record_listener_) record_listener_->after_record_write(t);
+  }
+  void after_append(TableFile& t) override {
+    if (record_listener_) record_listener_->after_append(t);
+  }
   void after_read(TableFile&) override;
 
  private:
@@ -169,6 +182,7 @@ class WorkArea final : public TableListener {
   std::unique_ptr<Filter> filter_;
   std::unique_ptr<LocateRecord> locate_;
   std::vector<Relation> relations_;
+  TableListener* record_listener_ = nullptr;
   bool following_ = false;  // relations are being followed (no recursion loops)
 };
 
