@@ -106,7 +106,7 @@ void forget_cached_record(const VariableRecord* rec);
 // the database installs how they are decoded before a read and stored by an
 // assignment (without it a field cannot be read or assigned).
 struct FieldAccess {
-  void (*load)(VariableRecord& field);                     // decode into the record
+  void (*load)(VariableRecord& field);                      // decode into the record
   int (*store)(VariableRecord& field, const Value& value);  // 0 or the error number
 };
 void set_field_access(const FieldAccess* access);

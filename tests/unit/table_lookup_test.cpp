@@ -39,8 +39,8 @@ TEST_F(TableLookupTest, WorkAreasNameTheirSlots) {
   struct Case {
     const char* name;
     int slot;
-  } cases[] = {{"A", 0},   {"M", 12}, {"Z", 25},  {"1", 0}, {"26", 25},
-               {"27", -1}, {"0", -1}, {"AB", -1}, {"", -1}};
+  } cases[] = {{"A", 0},   {"M", 12},  {"Z", 25}, {"1", 0},   {"25", 24}, {"09", 8},
+               {"26", -1}, {"27", -1}, {"0", -1}, {"AB", -1}, {"", -1}};
   for (const Case& c : cases) EXPECT_EQ(area_of_name(c.name), c.slot) << c.name;
 }
 
