@@ -177,6 +177,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_copy_structure();
   void st_create();
   void st_scan();
+  void st_fill();
   void st_endscan();
   void simple(int opcode);
   // REPORT FORM and LABEL FORM, and their definitions (form_statements.cpp).

@@ -442,6 +442,43 @@ void Compiler::st_create() {
   end_record();
 }
 
+// FILL a WITH expr [, b WITH expr ...] [STARTING n] [scope] [FOR] [WHILE]:
+// each array receives its expression's value for the records of the scope,
+// one element per record from element n (the ON ... form 44).
+void Compiler::st_fill() {
+  begin_record();
+  int pairs = 0;
+  bool after_pair = false;
+  record_loop_clauses(0, [&](const Token& f) {
+    if (after_pair && f.kind == TokenClass::Other && f.value == ',') {
+      after_pair = false;
+      return true;
+    }
+    if (is_word(f, "STARTING")) {
+      compile_expression();
+      emit(clause::kPopSecondWord);
+      return true;
+    }
+    if (f.kind != TokenClass::Name && f.kind != TokenClass::Command && f.kind != TokenClass::Function &&
+        f.kind != TokenClass::Clause)
+      return false;
+    std::string name = f.text;
+    if (!accept_word("WITH")) return false;
+    emit_reference(name);
+    emit_block();
+    ++pairs;
+    after_pair = true;
+    return true;
+  });
+  if (pairs == 0) fail("FILL: array WITH expression expected");
+  emit(clause::kAssignPairs);
+  emit(static_cast<uint16_t>(pairs));
+  emit(item::kFlagWord);
+  emit(44);
+  emit(op::kOn);
+  end_record();
+}
+
 // SCAN [scope] [FOR] [WHILE] ... ENDSCAN: a LOCATE, a loop while FOUND(),
 // and a CONTINUE at its end.
 void Compiler::st_scan() {

@@ -22,6 +22,7 @@
 #include "interp/errors.h"
 #include "interp/instructions.h"
 #include "interp/interpreter.h"
+#include "interp/memvar_statements.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
 #include "interp/variables.h"
@@ -784,6 +785,7 @@ void fn_selected() {
 }  // namespace
 
 void register_area_statements() {
+  set_fill_arrays_action(fill_arrays_from_records);
   set_statement_handler(op::kUse, use_statement);
   set_statement_handler(op::kCloseTable, close_table_statement);
   set_statement_handler(op::kCloseDatabases, close_databases_statement);

@@ -49,7 +49,7 @@ void reset_clause_buffers() {
   g_next_name_buffer = 0;
 }
 
-VariableRecord* pop_variable_reference(bool create, int err) {
+VariableRecord* pop_variable_reference(bool create, int err, bool take_element) {
   Value v = pop_raw();
   VariableRecord* rec = nullptr;
   if (v.kind == kSymbolRef) {
@@ -72,7 +72,7 @@ VariableRecord* pop_variable_reference(bool create, int err) {
     raise_error(err);
   }
   while (rec->kind == kPointer && rec->target) rec = rec->target;
-  if (rec->kind == kArray) rec = take_array_element(rec);
+  if (rec->kind == kArray && take_element) rec = take_array_element(rec);
   return rec;
 }
 
@@ -205,7 +205,8 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       std::vector<VariableRecord*> vars;
       for (uint16_t k = 0; k < n; ++k) {
         exprs.push_back(pop_block());
-        vars.push_back(pop_variable_reference(false, kWrongOperandKind));
+        // A whole array stays one (the array fill of form 44).
+        vars.push_back(pop_variable_reference(false, kWrongOperandKind, false));
       }
       cr.expression_list = std::move(exprs);
       cr.variable_list = std::move(vars);

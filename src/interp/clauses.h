@@ -12,8 +12,9 @@ struct VariableRecord;
 const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* end);
 
 // Pops a variable reference (kind 3 or 15, else error err), resolves it and
-// takes an array element; create makes a missing variable, else error 2.
-VariableRecord* pop_variable_reference(bool create, int err);
+// takes an array element (unless take_element is false); create makes a
+// missing variable, else error 2.
+VariableRecord* pop_variable_reference(bool create, int err, bool take_element = true);
 
 // Builds a file name register from a popped text (the file-name builder with
 // the directory of file kind and the default extension; its error is raised).

@@ -26,6 +26,9 @@
 namespace kor::interp {
 
 namespace {
+
+void (*g_fill_arrays)() = nullptr;  // installed by the database
+
 std::string g_chosen_directory;
 }  // namespace
 
@@ -116,7 +119,10 @@ HandlerResult on_statement() {
     case 35: statement_not_available("window caption");
     case 36: statement_not_available("KEYBOARD");
     case 43: statement_not_available("HELP");
-    case 44: statement_not_available("filling arrays from records");
+    case 44:
+      if (!g_fill_arrays) statement_not_available("filling arrays from records");
+      g_fill_arrays();
+      return kHandlerNext;
     case 46: statement_not_available("refreshing GETs");
     case 47: statement_not_available("scrolling text regions");
     case 51: statement_not_available("SHOW/HIDE WINDOW");
@@ -273,6 +279,10 @@ HandlerResult continue_statement() {
 }
 
 }  // namespace
+
+void set_fill_arrays_action(void (*action)()) {
+  g_fill_arrays = action;
+}
 
 void register_flow_statements() {
   set_statement_handler(op::kReturn, return_statement);
