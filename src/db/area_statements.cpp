@@ -18,6 +18,7 @@
 #include "db/work_area.h"
 #include "expr/function_dispatch.h"
 #include "expr/function_signatures.h"
+#include "expr/variable_arguments.h"
 #include "interp/display.h"
 #include "interp/errors.h"
 #include "interp/instructions.h"
@@ -782,6 +783,138 @@ void fn_selected() {
   push_number(before + 1);
 }
 
+// --- the array functions over fields and records -------------------------------
+
+constexpr int kErrBadArea = 104;
+constexpr int kErrNotCharacterField = 93;
+
+VariableRecord* pop_array_argument() {
+  VariableRecord* rec = kor::expr::pop_variable_reference(kor::expr::PointerVariables::Keep);
+  if (rec->kind != kArray || !rec->elements) raise_error(kErrNotAnArray);
+  return rec;
+}
+
+void put_element(VariableRecord& e, const Value& v) {
+  e.clear_value();
+  if (int err = assign_value(e, v)) raise_error(err);
+}
+
+Value text_value(const std::string& text) {
+  char* t = new_string_temp();
+  std::snprintf(t, 256, "%s", text.c_str());
+  Value v;
+  v.kind = kCharacter;
+  v.str = t;
+  return v;
+}
+
+Value number_value(double x) {
+  Value v;
+  v.kind = kNumeric;
+  v.num = x;
+  return v;
+}
+
+// A slot argument of AGETFIELDS and BSEARCH (0..25, not 12).
+int pop_slot_argument(int count) {
+  if (count <= 0) return g_clauses.target_area;
+  int slot = pop_integer();
+  if (slot < 0 || slot > 25 || slot == kMemoryVariableSlot) raise_error(kErrBadArea);
+  return slot;
+}
+
+void fn_afields() {
+  WorkArea& a = area_with_table(g_clauses.target_area);
+  int count = pop_integer() - 1;  // the arrays after the names
+  for (; count > 3; --count) pop_raw();
+  VariableRecord* optional[3] = {};
+  for (int k = count - 1; k >= 0; --k) optional[k] = pop_array_argument();
+  VariableRecord* names = pop_array_argument();
+  int listed = 0;
+  for (const FieldInfo& f : a.table().fields()) {
+    if (listed >= names->width) break;
+    bool room = true;
+    for (VariableRecord* o : optional)
+      if (o && listed >= o->width) room = false;
+    if (!room) break;
+    put_element(names->elements[static_cast<size_t>(listed)], text_value(upper(f.name.substr(0, 10))));
+    if (optional[0])
+      put_element(optional[0]->elements[static_cast<size_t>(listed)], text_value(std::string(1, f.type)));
+    if (optional[1]) put_element(optional[1]->elements[static_cast<size_t>(listed)], number_value(f.width));
+    if (optional[2])
+      put_element(optional[2]->elements[static_cast<size_t>(listed)], number_value(f.decimals));
+    ++listed;
+  }
+  push_integer(static_cast<int16_t>(listed));
+}
+
+void fn_agetfields() {
+  int count = pop_integer() - 1;
+  for (; count > 1; --count) pop_raw();
+  int slot = pop_slot_argument(count);
+  WorkArea& a = area_with_table(slot);
+  VariableRecord* array = pop_array_argument();
+  const int n = std::min<int>(array->width, a.field_count());
+  int next = 0;
+  for (int i = 0; i < n; ++i) {
+    const FieldInfo& f = a.table().fields()[static_cast<size_t>(i)];
+    if (f.type == 'M' || f.type == 'P') continue;
+    VariableRecord* field = a.field(i);
+    a.load_field(*field);
+    Value v;
+    v.kind = field->kind;
+    switch (field->kind) {
+      case kNumeric: v.num = field->v.num; break;
+      case kDate: v.date = field->v.date; break;
+      case kLogical: v.i = field->v.i; break;
+      default: v = text_value(field->text); break;
+    }
+    VariableRecord& e = array->elements[static_cast<size_t>(next++)];
+    put_element(e, v);
+    if (field->kind == kNumeric) {
+      e.width = field->width;
+      e.decimals = field->decimals;
+    }
+  }
+  push_integer(static_cast<int16_t>(n));
+}
+
+void fn_bsearch() {
+  int count = pop_integer() - 2;
+  for (; count > 1; --count) pop_raw();
+  int slot = pop_slot_argument(count);
+  WorkArea& a = area_with_table(slot);
+  std::string key = pop_string();
+  VariableRecord* field = kor::expr::pop_variable_reference(kor::expr::PointerVariables::Follow);
+  if (field->kind != kCharacter) raise_error(kErrNotCharacterField);
+  int index = a.field_index(field);
+  if (index < 0 || a.table().fields()[static_cast<size_t>(index)].width < static_cast<int>(key.size())) {
+    push_number(0);
+    return;
+  }
+  TableFile& t = a.table();
+  const bool on_record = !t.bof() && !t.eof() && !t.append_pending();
+  const uint32_t remembered = t.record_number();
+  a.flush();
+  uint32_t found = 0;
+  int64_t lo = 1, hi = t.record_count();
+  while (lo <= hi) {
+    int64_t mid = lo + (hi - lo) / 2;
+    a.read(static_cast<uint32_t>(mid));
+    int c = std::memcmp(key.data(), t.field_bytes(index).data(), key.size());
+    if (c < 0) {
+      hi = mid - 1;
+    } else if (c > 0) {
+      lo = mid + 1;
+    } else {
+      found = static_cast<uint32_t>(mid);
+      break;
+    }
+  }
+  if (on_record) a.read(remembered);
+  push_number(found);
+}
+
 }  // namespace
 
 void register_area_statements() {
@@ -830,6 +963,9 @@ void register_area_functions() {
   set_function_body(kor::expr::fn::kSelfile, fn_dbf);
   set_function_body(kor::expr::fn::kLupdate, fn_lupdate);
   set_function_body(kor::expr::fn::kUsed, fn_used);
+  set_function_body(kor::expr::fn::kAfields, fn_afields);
+  set_function_body(kor::expr::fn::kAgetfields, fn_agetfields);
+  set_function_body(kor::expr::fn::kBsearch, fn_bsearch);
 }
 
 }  // namespace kor::db

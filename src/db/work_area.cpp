@@ -85,6 +85,13 @@ int WorkArea::close() {
   return err;
 }
 
+int WorkArea::field_index(const VariableRecord* rec) const {
+  if (!fields_) return -1;
+  for (int i = 0; i < field_count(); ++i)
+    if (rec == &fields_[static_cast<size_t>(i)]) return i;
+  return -1;
+}
+
 VariableRecord* WorkArea::find_field(const char* upper_name) {
   for (int i = 0; i < field_count(); ++i)
     if (std::strcmp(fields_[static_cast<size_t>(i)].name, upper_name) == 0)

@@ -13,6 +13,7 @@
 // Positions: on a record (1..count), at BOF (record 0, blank fields), at
 // EOF (count + 1, blank fields), or with an append pending.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -116,6 +117,8 @@ class WorkArea final : public TableListener {
   int field_count() const { return table_.field_count(); }
   kor::interp::VariableRecord* field(int i) { return &fields_[static_cast<size_t>(i)]; }
   kor::interp::VariableRecord* find_field(const char* upper_name);
+  // The number (from 0) of a field record of this area, or -1.
+  int field_index(const kor::interp::VariableRecord* rec) const;
 
   // --- positioning (errors are raised) ----------------------------------
   void go_top();
