@@ -33,6 +33,32 @@
 //   kind by 510 (ALL when none is written, WHILE when only WHILE is), the
 //   definition's position as an Integer, the flag word, the opcode.  The
 //   layouts of both definitions are drawn in form_statements.cpp.
+// - Work-area statements (table_statements.cpp) always emit the scope kind
+//   (clause 510); without a scope word it is ALL for LIST, COUNT, SUM,
+//   AVERAGE, LOCATE, SCAN and FILL, and the current record for REPLACE,
+//   DELETE, RECALL and DISPLAY, turned into ALL by a FOR and into WHILE by a
+//   WHILE.  FOR and WHILE are clauses 567 and 571.  "IN x" takes an area
+//   letter or number only and becomes clause 508.
+// - USE: the name (clause 550), ALIAS as a string (526), opcode 155; each
+//   INDEX name follows in a record of its own (551, opcode 152), then a
+//   record of opcode 79.  USE alone is opcode 113.
+// - GO: flag word 1 TOP, 2 BOTTOM, else 0 with the record number in the
+//   long register (518); SKIP: the count (1 when none) in the long register.
+// - APPEND: flag word 1 for BLANK; INSERT: bit 0 BLANK, bit 1 BEFORE.
+// - REPLACE and FILL: the pairs through clause 565; DELETE flag word 1,
+//   RECALL 0; COUNT, SUM, AVERAGE: variables by 569 (created), expressions
+//   by 566.  LIST/DISPLAY: items by 566, flag word bit 0 DISPLAY, bit 1
+//   OFF, bit 2 TO PRINTER; STRUCTURE is opcode 128 with bit 0 for DISPLAY.
+// - SET RELATION TO expr INTO area: the expression as a block, the area
+//   by clause 564; flag word 1 for TO KEY (by key), else 0 (by key for a
+//   Character value, by record number for a number).  SET FILTER never asks
+//   for a starting key.
+// - SCAN: a LOCATE record with the clauses, a loop while FOUND(), and a
+//   CONTINUE record before the jump back.
+// - FILL a WITH expr [STARTING n] [scope]: ON form 44 (flag word 44), n by
+//   clause 506.
+// - CREATE new FROM structure: file name 2 the structure table, file name 1
+//   the new one (opcode 97).
 #pragma once
 #include <cstdint>
 #include <functional>
