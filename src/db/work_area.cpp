@@ -22,6 +22,9 @@ namespace {
 
 std::unique_ptr<WorkArea> g_areas[kWorkAreaSlots];
 
+// Tables open for reading and writing with read and write buffering: scans
+// and appends go through the file layer's window in large blocks.
+constexpr int kAreaOpenMode = 0x62;
 constexpr int kErrNoTable = 11;
 constexpr int kErrBadCondition = 5;
 constexpr int kErrGoRange = 79;
@@ -44,7 +47,7 @@ WorkArea::~WorkArea() {
 }
 
 int WorkArea::open(const std::string& dos_name) {
-  int err = table_.open(dos_name, 0x22);
+  int err = table_.open(dos_name, kAreaOpenMode);
   if (err) return err;
   table_.set_listener(this);
   int n = table_.field_count();
