@@ -801,7 +801,7 @@ void put_element(VariableRecord& e, const Value& v) {
 
 Value text_value(const std::string& text) {
   char* t = new_string_temp();
-  std::snprintf(t, 256, "%s", text.c_str());
+  std::snprintf(t, kMaxText + 1, "%s", text.c_str());
   Value v;
   v.kind = kCharacter;
   v.str = t;
