@@ -25,6 +25,7 @@ const SetName kSetOptionNames[] = {
     {"DELIMITERS", kor::interp::kSetDelimiters},
     {"DEVICE", kor::interp::kSetDevicePrinter},
     {"ESCAPE", kor::interp::kSetEscape},
+    {"EVENTMSK", kor::interp::kSetEventMask},
     {"EXACT", kor::interp::kSetExact},
     {"EXCLUSIVE", kor::interp::kSetOpenMode},
     {"FIXED", kor::interp::kSetTrimZeros},

@@ -148,6 +148,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_save();
   void st_restore();
   void st_clear();
+  void st_keyboard();
   void st_on();
   void st_set();
   void st_run();

@@ -619,6 +619,7 @@ void Compiler::statement(const Token& first) {
     case 100: st_cd(); return;
     case 63: simple(op::kRetry); return;
     case 64: simple(op::kContinueAfterError); return;
+    case 115: st_keyboard(); return;
     case 9: simple(op::kQuit); return;
     case 82: simple(op::kCancel); return;
     case 57: simple(op::kBeep); return;
@@ -1298,9 +1299,24 @@ void Compiler::st_clear() {
     emit(item::kFlagWord);
     emit(1);
     emit(op::kClear);
+  } else if (accept_word("TYPEAHEAD")) {
+    emit(item::kFlagWord);
+    emit(34);
+    emit(op::kOn);
   } else {
-    fail("CLEAR: MEMORY, ALL, GETS or nothing expected");
+    fail("CLEAR: MEMORY, ALL, GETS, TYPEAHEAD or nothing expected");
   }
+  end_record();
+}
+
+// KEYBOARD text: the settings statement that posts the text's characters.
+void Compiler::st_keyboard() {
+  begin_record();
+  if (at_end()) fail("KEYBOARD: text expected");
+  compile_expression();
+  emit(item::kFlagWord);
+  emit(36);
+  emit(op::kOn);
   end_record();
 }
 

@@ -16,6 +16,7 @@
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 #include "ui/console.h"
+#include "ui/events.h"
 #include "ui/prompt_statements.h"
 #include "win/file_names.h"
 
@@ -36,6 +37,7 @@ void install_tables() {
   kor::expr::register_function_families();
   kor::db::register_area_statements();
   kor::db::register_area_functions();
+  kor::ui::register_event_functions();
 }
 
 void reset_run_state(const ConfigSettings& settings) {
@@ -46,6 +48,7 @@ void reset_run_state(const ConfigSettings& settings) {
   g_set.value[kSetEnhancedColor] = static_cast<int16_t>(settings.get_color);
   kor::ui::reset_console();
   kor::ui::reset_field_editing();
+  kor::ui::reset_events();
   kor::db::close_all_tables();
   kor::expr::close_all_file_handles();
   // The program before the memory variables: its symbols point into them.

@@ -20,6 +20,7 @@
 #include "win/dos_path.h"
 #include "win/file_io.h"
 #include "win/file_names.h"
+#include "win/input_queue.h"
 #include "win/message_box.h"
 #include "win/process.h"
 
@@ -67,6 +68,12 @@ HandlerResult quit_statement() {
   exit_runtime(" ");
 }
 
+// KEYBOARD: each character of the text is posted as a typed key, read
+// before the keys still to come.
+void post_keyboard_text(const char* text) {
+  for (const char* p = text; *p; ++p) kor::win::post_key(static_cast<unsigned char>(*p));
+}
+
 // ON ... DO and the other settings carried by the flag word.
 HandlerResult on_statement() {
   const int flag = g_clauses.flag_word;       // which setting
@@ -90,7 +97,8 @@ HandlerResult on_statement() {
     case 39:
       if (operand != 1 && operand != 2) pop_raw();
       raise_error(kNotAvailable);
-    case 34: return kHandlerNext;  // the keyboard buffer is emptied by the event layer
+    case 34: kor::win::clear_posted_keys(); return kHandlerNext;
+    case 36: post_keyboard_text(pop_as_text()); return kHandlerNext;
     case 41: pop_as_text(); raise_error(kNotAvailable);
     case 42:
       pop_as_text();
@@ -117,7 +125,6 @@ HandlerResult on_statement() {
     case 32: statement_not_available("picture source");
     case 33: statement_not_available("MOVE WINDOW");
     case 35: statement_not_available("window caption");
-    case 36: statement_not_available("KEYBOARD");
     case 43: statement_not_available("HELP");
     case 44:
       if (!g_fill_arrays) statement_not_available("filling arrays from records");

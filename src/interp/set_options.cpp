@@ -33,6 +33,7 @@ void SetOptionTable::reset() {
   value[kSetActiveGetColor] = 15;
   value[kSetSavedEnhanced] = 15;
   value[kSetCursor] = 1;
+  value[kSetEventMask] = 30;  // menu events, mouse clicks, clicks on GETs
   value[kSetDelimiterChars] = (':' << 8) | ':';
 }
 

@@ -72,12 +72,56 @@ int function_key_number(std::string_view digits) {
   return n <= 16 ? n : 0;
 }
 
+// {Click 3,10}, {DblClick @120,40}: the mouse action, then a cell or a pixel.
+std::optional<InputItem> mouse_item(std::string_view text) {
+  const size_t space = text.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  const std::string_view word = text.substr(0, space);
+  MouseAction action;
+  if (word == "click")
+    action = MouseAction::click;
+  else if (word == "dblclick")
+    action = MouseAction::double_click;
+  else if (word == "rclick")
+    action = MouseAction::right_click;
+  else
+    return std::nullopt;
+  std::string rest;  // the position, blanks left out
+  for (char c : text.substr(space + 1))
+    if (c != ' ') rest += c;
+  std::string_view name = rest;
+  InputItem item{InputKind::mouse, static_cast<int>(action)};
+  if (!name.empty() && name[0] == '@') {
+    item.pixel = true;
+    name.remove_prefix(1);
+  }
+  // Two numbers of at most 5 digits, separated by a comma.
+  int values[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 5) return std::nullopt;
+    for (size_t i = 0; i < digits; ++i) values[k] = values[k] * 10 + (name[i] - '0');
+    name.remove_prefix(digits);
+    if (k == 0) {
+      if (name.empty() || name[0] != ',') return std::nullopt;
+      name.remove_prefix(1);
+    }
+  }
+  if (!name.empty()) return std::nullopt;
+  // A cell is written ROW,COL, a pixel @X,Y.
+  item.x = item.pixel ? values[0] : values[1];
+  item.y = item.pixel ? values[1] : values[0];
+  return item;
+}
+
 std::optional<InputItem> named_item(std::string_view raw) {
   std::string name;
   for (char c : raw) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const NamedItem& n : kNames) {
     if (name == n.name) return n.item;
   }
+  if (std::optional<InputItem> mouse = mouse_item(name)) return mouse;
   std::string_view s = name;
   auto strip = [&s](std::string_view prefix) {
     if (s.substr(0, prefix.size()) != prefix) return false;
@@ -105,6 +149,7 @@ struct Queue {
   std::deque<InputItem> script;
   std::string error;
   InputItem posted_key;  // the first posted key as an item, for next_item
+  int empty_polls = 0;   // empty polls and timed waits in a row
 };
 Queue g_queue;
 
@@ -117,6 +162,7 @@ const InputItem* next_item() {
 }
 
 void drop_next() {
+  g_queue.empty_polls = 0;
   if (!g_queue.posted.empty())
     g_queue.posted.pop_front();
   else if (!g_queue.script.empty())
@@ -168,6 +214,7 @@ ScriptParse parse_input_script(std::string_view text) {
 bool set_input_script(std::string_view text) {
   ScriptParse p = parse_input_script(text);
   g_queue.posted.clear();
+  g_queue.empty_polls = 0;
   g_queue.script.assign(p.items.begin(), p.items.end());
   g_queue.error = std::move(p.error);
   return g_queue.error.empty();
@@ -224,16 +271,44 @@ std::optional<int> poll_key() {
   return code;
 }
 
-int wait_key() {
-  const InputItem* next = next_item();
-  while (!next && g_fetch_input && g_fetch_input(true)) next = next_item();
-  if (!next) {
-    if (g_on_input_exhausted) g_on_input_exhausted();
-    throw InputExhausted{};
-  }
-  const InputItem item = *next;
+std::optional<InputItem> peek_item() {
+  const InputItem* next = next_item_fetched();
+  if (!next) return std::nullopt;
+  return *next;
+}
+
+void drop_item() {
   drop_next();
-  return item.kind == InputKind::key ? item.code : answer_as_key(item.code);
+}
+
+void clear_posted_keys() {
+  g_queue.posted.clear();
+}
+
+void input_exhausted() {
+  g_queue.empty_polls = 0;
+  if (g_on_input_exhausted) g_on_input_exhausted();
+  throw InputExhausted{};
+}
+
+void note_empty_poll() {
+  if (++g_queue.empty_polls >= kMaxEmptyPolls) input_exhausted();
+}
+
+int empty_poll_count() {
+  return g_queue.empty_polls;
+}
+
+int wait_key() {
+  for (;;) {
+    const InputItem* next = next_item();
+    while (!next && g_fetch_input && g_fetch_input(true)) next = next_item();
+    if (!next) input_exhausted();
+    const InputItem item = *next;
+    drop_next();
+    if (item.kind == InputKind::mouse) continue;
+    return item.kind == InputKind::key ? item.code : answer_as_key(item.code);
+  }
 }
 
 }  // namespace kor::win

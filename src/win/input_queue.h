@@ -13,6 +13,10 @@
 //       {Ctrl+Left} 542, {Ctrl+Right} 544, {Ctrl+End} 545, {Ctrl+Down} 546,
 //       {Ctrl+PgDn} 547, {Ctrl+A} .. {Ctrl+Z} 1 .. 26;
 //       answers {OK} {Cancel} {Abort} {Retry} {Ignore} {Yes} {No};
+//   - mouse clicks: {Click ROW,COL}, {DblClick ROW,COL} and {RClick ROW,COL}
+//     press and release a button over a console cell (row and column from
+//     0, at the cell's centre pixel); {Click @X,Y} and the like name a pixel
+//     of the screen instead;
 //   - "{{" is a literal "{"; a "}" outside braces is itself.
 // Any other name, and a "{" without its "}", makes the script malformed.
 //
@@ -58,11 +62,18 @@ inline constexpr int kShiftF1 = 1650;  // Shift+F1 .. F16: 1650 .. 1665
 inline constexpr int kShiftTab = -241;
 }  // namespace key
 
-enum class InputKind { key, answer };
+enum class InputKind { key, answer, mouse };
+
+// The mouse actions of the script.
+enum class MouseAction { click = 1, double_click = 2, right_click = 3 };
 
 struct InputItem {
   InputKind kind = InputKind::key;
-  int code = 0;  // key code, or answer id (kIdOk ... of message_box.h)
+  int code = 0;  // key code, answer id (kIdOk ... of message_box.h), or MouseAction
+  // Mouse items: a console cell (x column, y row) or, with pixel, a pixel.
+  int x = 0;
+  int y = 0;
+  bool pixel = false;
   bool operator==(const InputItem&) const = default;
 };
 
@@ -89,10 +100,24 @@ std::optional<int> take_answer();
 std::optional<int> peek_key();
 // Takes the next item when it is a key.
 std::optional<int> poll_key();
+// The next item of any kind (not taken), and taking it.
+std::optional<InputItem> peek_item();
+void drop_item();
+// Drops the keys posted by the program (KEYBOARD) that are still unread.
+void clear_posted_keys();
+
+// A poll or a timed wait that found nothing queued.  Every item taken
+// starts the count again; the 10,000th empty one in a row exhausts the
+// input as wait_key does with nothing left.
+inline constexpr int kMaxEmptyPolls = 10000;
+void note_empty_poll();
+int empty_poll_count();
+// Ends the run as input exhausted: the hook, then InputExhausted.
+[[noreturn]] void input_exhausted();
 
 // The key that ends a blocking wait.  An answer met where a key is awaited
 // is taken as a key: OK, Yes, Retry and Ignore as Enter, Cancel, No and
-// Abort as Esc.  With nothing left, the input is exhausted: the hook runs
+// Abort as Esc; mouse items are passed over.  With nothing left, the input is exhausted: the hook runs
 // (the run-time system ends the run there); when there is none, or it
 // returns, InputExhausted is thrown.
 int wait_key();
