@@ -71,7 +71,10 @@ void show_console_text(const char* text) {
 
 void wait_for_key_prompt() {
   show_console_text("Eine Taste fuer weiter......");
-  kor::win::wait_key();
+  if (g_console_sink.wait_key)
+    g_console_sink.wait_key();
+  else
+    kor::win::wait_key();
 }
 
 void clear_output_window() {

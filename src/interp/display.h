@@ -36,6 +36,9 @@ struct ConsoleSink {
   std::function<void()> clear_output_window;  // the current output window emptied
   std::function<void()> release_get_list;     // pending GETs forgotten
   std::function<void()> close_alternate;      // the alternate file closed, when open
+  // The blocking wait of the event layer: the key that ended it (also the
+  // last key), 0 when another event did.
+  std::function<int()> wait_key;
 };
 // Replaces the sink (an empty one drops everything again).
 void set_console_sink(ConsoleSink sink);

@@ -771,6 +771,9 @@ void SavedPosition::restore() const {
 
 void run_procedure_nested(uint16_t entry) {
   const SavedPosition saved;
+  // The interrupted statement's line: errors met in the rest of its record
+  // name it, not the procedure's last line.
+  const int line_number = g_interp.line_number;
   const int depth = stack_depth();
   const int saved_argument_count = g_call_argument_count;
   g_call_argument_count = 0;  // a procedure run for an event gets no arguments
@@ -781,6 +784,7 @@ void run_procedure_nested(uint16_t entry) {
   g_interp.limit = g_program->code_end();
   run_statements();
   saved.restore();
+  g_interp.line_number = line_number;
   set_stack_depth(depth);
 }
 

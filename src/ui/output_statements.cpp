@@ -29,6 +29,7 @@
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
 #include "ui/console.h"
+#include "ui/events.h"
 #include "ui/prompt_statements.h"
 #include "win/dos_path.h"
 
@@ -315,6 +316,7 @@ void install_console_sink() {
   sink.clear_output_window = [] { kor::ui::clear_output_window(); };
   sink.release_get_list = [] { kor::ui::release_get_list(); };
   sink.close_alternate = [] { kor::ui::close_alternate(); };
+  sink.wait_key = [] { return wait_for_key_event().value_or(0); };
   set_console_sink(std::move(sink));
 }
 
