@@ -107,9 +107,18 @@ std::optional<int> take_key() {
 }
 
 // Waits up to timeout_ms (-1 without limit) for input to arrive; false when
-// none can come (no display: the script is all there is).
+// none came (no display: the script is all there is).
 bool await_input(int timeout_ms) {
   return g_await_input && g_await_input(timeout_ms);
+}
+
+// A poll that found nothing queued: with a display the presenter brings in
+// what has arrived (true when something did); without one the empty poll
+// counts.
+bool fetch_arrived_input() {
+  if (g_await_input) return g_await_input(0);
+  kor::win::note_empty_poll();
+  return false;
 }
 
 // One loop of the wait, blocking or not.
@@ -120,7 +129,7 @@ int event_loop(bool blocking) {
     std::optional<InputItem> item = kor::win::peek_item();
     if (!item) {
       if (!blocking) {
-        kor::win::note_empty_poll();
+        if (fetch_arrived_input()) continue;
         return event::kNone;
       }
       if (!await_input(-1)) kor::win::input_exhausted();
@@ -158,12 +167,9 @@ void set_mouse_position(int x, int y) {
 }
 
 int read_key() {
-  const std::optional<int> code = take_key();
-  if (!code) {
-    kor::win::note_empty_poll();
-    return 0;
-  }
-  return *code;
+  std::optional<int> code = take_key();
+  if (!code && fetch_arrived_input()) code = take_key();
+  return code.value_or(0);
 }
 
 int peek_key_code() {
@@ -172,7 +178,7 @@ int peek_key_code() {
   for (;;) {
     std::optional<InputItem> item = kor::win::peek_item();
     if (!item) {
-      kor::win::note_empty_poll();
+      if (fetch_arrived_input()) continue;
       return 0;
     }
     if (item->kind == InputKind::key) return item->code;
@@ -207,8 +213,11 @@ int inkey(std::optional<double> seconds) {
     if (code) continue;  // a key procedure ran: the wait goes on
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() > 0 && await_input(static_cast<int>(left.count()))) continue;
     if (left.count() <= 0) return 0;
+    if (g_await_input) {
+      g_await_input(static_cast<int>(left.count()));
+      continue;  // the deadline is looked at again
+    }
     // No input can come: a wait without a limit has nothing to wait for,
     // a timed one runs out at once.
     if (*seconds == 0) kor::win::input_exhausted();

@@ -1,9 +1,14 @@
 // Key codes of key-down messages by virtual key and modifiers, the INKEY and
-// READKEY translations, and the mouse items of the headless script.
+// READKEY translations, the mouse items of the headless script, and the
+// event wait with and without a display.
 #include "win/key_translation.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "interp/set_options.h"
+#include "ui/console.h"
 #include "ui/events.h"
 #include "win/input_queue.h"
 
@@ -223,9 +228,6 @@ TEST_F(MouseScriptTest, EmptyPollsInARowExhaustTheInput) {
 
 }  // namespace
 
-#include "interp/set_options.h"
-#include "ui/console.h"
-
 namespace {
 
 class EventWaitTest : public ::testing::Test {
@@ -280,6 +282,49 @@ TEST_F(EventWaitTest, TimedInkeyRunsOutAtOnceAndZeroExhausts) {
   set_input_script("{End}");
   EXPECT_EQ(kor::ui::inkey(0.0), 6);
   EXPECT_EQ(kor::ui::g_events.last_key, 0);  // INKEY leaves the last key
+}
+
+}  // namespace
+
+namespace {
+
+// A presenter with a display: its input arrives while the program waits.
+class DisplayInputTest : public EventWaitTest {
+ protected:
+  void TearDown() override {
+    kor::ui::g_await_input = nullptr;
+    EventWaitTest::TearDown();
+  }
+  std::vector<int> timeouts;
+};
+
+TEST_F(DisplayInputTest, PollsAskThePresenterAndNeverExhaust) {
+  kor::ui::g_await_input = [this](int timeout_ms) {
+    timeouts.push_back(timeout_ms);
+    return false;
+  };
+  for (int i = 0; i < kMaxEmptyPolls + 5; ++i) ASSERT_EQ(kor::ui::read_key(), 0);
+  EXPECT_EQ(kor::ui::check_event(), -1);
+  EXPECT_EQ(kor::ui::peek_key_code(), 0);
+  EXPECT_EQ(empty_poll_count(), 0);
+  ASSERT_EQ(timeouts.size(), static_cast<size_t>(kMaxEmptyPolls + 7));
+  for (int t : timeouts) ASSERT_EQ(t, 0);
+}
+
+TEST_F(DisplayInputTest, WaitsTakeWhatArrivesMeanwhile) {
+  kor::ui::g_await_input = [this](int timeout_ms) {
+    timeouts.push_back(timeout_ms);
+    post_key(timeout_ms < 0 ? 'w' : timeout_ms == 0 ? 'p' : 't');
+    return true;
+  };
+  EXPECT_EQ(kor::ui::inkey(3.0), 't');  // a timed wait: the time left
+  ASSERT_EQ(timeouts.size(), 1u);
+  EXPECT_GT(timeouts[0], 0);
+  EXPECT_LE(timeouts[0], 3000);
+  EXPECT_EQ(kor::ui::read_key(), 'p');  // a poll: what has arrived
+  EXPECT_EQ(kor::ui::wait_event(), 1);  // the blocking wait: no limit
+  EXPECT_EQ(kor::ui::g_events.last_key, 'w');
+  EXPECT_EQ(timeouts.back(), -1);
 }
 
 }  // namespace
