@@ -69,12 +69,9 @@ void show_console_text(const char* text) {
   if (g_console_sink.message) g_console_sink.message(text);
 }
 
-void wait_for_key_prompt() {
+int wait_for_key_prompt() {
   show_console_text("Eine Taste fuer weiter......");
-  if (g_console_sink.wait_key)
-    g_console_sink.wait_key();
-  else
-    kor::win::wait_key();
+  return g_console_sink.wait_key ? g_console_sink.wait_key() : kor::win::wait_key();
 }
 
 void clear_output_window() {

@@ -48,8 +48,9 @@ void set_console_sink(ConsoleSink sink);
 void write_output_text(const char* text);
 // Writes text to the console window (messages of the interpreter).
 void show_console_text(const char* text);
-// Waits for a key with "Eine Taste fuer weiter......".
-void wait_for_key_prompt();
+// Waits for a key with "Eine Taste fuer weiter......": the key, 0 when
+// another event ended the wait.
+int wait_for_key_prompt();
 void clear_output_window();
 void release_get_list();
 void close_alternate();
