@@ -12,6 +12,7 @@
 #include "interp/value.h"
 #include "interp/variables.h"
 #include "ui/console.h"
+#include "ui/events.h"
 #include "win/input_queue.h"
 
 namespace kor::ui {
@@ -110,8 +111,10 @@ HandlerResult wait_for_key(bool prompt, const char* text, VariableRecord* target
     static constexpr std::string_view kWaitText = "\nEine Taste fuer weiter......";
     output_text_in(kWaitText.data(), kWaitText.size(), say_attribute());
   }
-  const int code = kor::win::wait_key();
-  g_field_edit.last_key = code;
+  // The event wait: a key becomes the last key; another event ends the
+  // wait with a blank.
+  const int code = wait_for_key_event().value_or(0);
+  g_field_edit.last_key = g_events.last_key;
   if (target) {
     const char c = (code >= 1 && code <= 255) ? static_cast<char>(code) : ' ';
     store_text(target, std::string(1, c));
@@ -164,9 +167,13 @@ std::string edit_field_on_console(int row, int col, const GetVariable& var, cons
     draw_field(w, row, col, editor.buffer(), editor.scroll(), width, edit_attribute);
     set_cursor(w, row, col + editor.cursor() - editor.scroll());
     if (editor.ended()) break;
-    if (editor.key(kor::win::wait_key()) == KeyResult::refused) beep();
+    // Keys through the event wait (key procedures run there); other events
+    // do not end the edit yet.
+    const std::optional<int> code = wait_for_key_event();
+    if (code && editor.key(*code) == KeyResult::refused) beep();
   }
   g_field_edit.last_key = editor.exit_key();
+  g_events.last_key = editor.exit_key();
   if (editor.filled() && set_value(kSetBell)) beep();
   std::string finished = finish_buffer(var, layout, editor.buffer());
   draw_field(w, row, col, finished, 0, width, display_attribute);
