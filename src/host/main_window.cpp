@@ -8,6 +8,7 @@
 #include "win/cell_font.h"
 #include "win/grid_paint.h"
 #include "win/input_queue.h"
+#include "win/key_translation.h"
 #include "win/message_box.h"
 #include "win/message_queue.h"
 #include "win/system_metrics.h"
@@ -88,28 +89,12 @@ win::Hwnd main_window() {
 }
 
 std::optional<int> key_code_for_key_down(int vk, bool shift, bool ctrl) {
-  switch (vk) {
-    case win::vk::kHome: return ctrl ? win::key::kCtrlHome : win::key::kHome;
-    case win::vk::kUp: return ctrl ? win::key::kCtrlUp : win::key::kUp;
-    case win::vk::kPrior: return ctrl ? win::key::kCtrlPgUp : win::key::kPgUp;
-    case win::vk::kLeft: return ctrl ? win::key::kCtrlLeft : win::key::kLeft;
-    case win::vk::kRight: return ctrl ? win::key::kCtrlRight : win::key::kRight;
-    case win::vk::kEnd: return ctrl ? win::key::kCtrlEnd : win::key::kEnd;
-    case win::vk::kDown: return ctrl ? win::key::kCtrlDown : win::key::kDown;
-    case win::vk::kNext: return ctrl ? win::key::kCtrlPgDn : win::key::kPgDn;
-    case win::vk::kInsert: return win::key::kIns;
-    case win::vk::kDelete: return win::key::kDel;
-    case win::vk::kTab: return shift ? std::optional<int>(win::key::kShiftTab) : std::nullopt;
-    case win::vk::kReturn: return ctrl ? std::optional<int>(win::key::kCtrlEnter) : std::nullopt;
-    default: break;
-  }
-  if (vk >= win::vk::kF1 && vk < win::vk::kF1 + 16) {
-    const int n = vk - win::vk::kF1;  // F1 = 0
-    if (shift) return win::key::kShiftF1 + n;
-    if (ctrl && n >= 5) return win::key::kCtrlF6 + n - 5;
-    return win::key::kF1 + n;
-  }
-  return std::nullopt;
+  win::KeyModifiers m;
+  m.shift = shift;
+  m.ctrl = ctrl;
+  m.alt = win::get_key_state(win::vk::kMenu) & 0x8000;
+  const int code = win::key_code_for_key_down(vk, m);
+  return code ? std::optional<int>(code) : std::nullopt;
 }
 
 win::LResult KORRUNWNDPROC(win::Hwnd hwnd, unsigned message, win::WParam wparam, win::LParam lparam) {
@@ -225,6 +210,26 @@ bool pump_messages_for_input(bool wait) {
     }
     if (!wait || win::has_input_queued()) return true;
     if (!win::wait_message(-1)) return false;
+  }
+}
+
+bool await_input_for_events(int timeout_ms) {
+  const uint32_t start = win::message_clock();
+  for (;;) {
+    win::Msg m;
+    while (win::peek_message(m)) {
+      if (m.message == win::kWmQuit) return false;
+      win::dispatch_message(m);
+    }
+    if (win::has_input_queued()) return true;
+    if (timeout_ms == 0) return false;
+    int left = -1;
+    if (timeout_ms > 0) {
+      const uint32_t spent = win::message_clock() - start;
+      if (spent >= static_cast<uint32_t>(timeout_ms)) return false;
+      left = timeout_ms - static_cast<int>(spent);
+    }
+    if (!win::wait_message(left) && timeout_ms < 0) return false;
   }
 }
 

@@ -27,8 +27,9 @@ int cell_height();
 // the system font otherwise), measured the same way.
 void apply_console_metrics();
 
-// The key code of a key going down (virtual key and modifier state), for
-// the keys that give no character; nothing for the others.
+// The key code of a key going down (virtual key, Shift and Ctrl, Alt from
+// the key state) by the rules of win/key_translation.h; nothing for the
+// keys whose character message brings them.
 std::optional<int> key_code_for_key_down(int virtual_key, bool shift, bool ctrl);
 
 // The window procedure of the main window.
@@ -41,5 +42,8 @@ inline constexpr unsigned kWmPrivateAbort = kor::win::kWmUser + 0x20;
 // Pumps the message queue for the input queue (input_queue.h): with wait
 // set, until a key is queued or no more input can come.
 bool pump_messages_for_input(bool wait);
+// The same for the event wait (ui/events.h): waits at most timeout_ms (-1:
+// no limit, 0: not at all) for input; true when some is queued.
+bool await_input_for_events(int timeout_ms);
 
 }  // namespace kor::host

@@ -17,6 +17,7 @@
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 #include "ui/console.h"
+#include "ui/events.h"
 #include "win/dos_path.h"
 #include "win/file_io.h"
 #include "win/file_names.h"
@@ -156,6 +157,7 @@ int host_main(const HostOptions& options) {
     if (auto sdl = kor::win::make_sdl_presenter()) {
       kor::win::install_presenter(std::move(sdl));
       kor::win::g_fetch_input = pump_messages_for_input;
+      kor::ui::g_await_input = await_input_for_events;
       kor::win::set_message_box_presenter(kor::win::modal_message_box);
     }
   }

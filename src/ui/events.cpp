@@ -291,6 +291,11 @@ std::optional<double> optional_number() {
   return pop_number();
 }
 
+// Key codes, kinds, cells and pixels are 16-bit integers.
+void push_code(int v) {
+  push_integer(static_cast<int16_t>(v));
+}
+
 void push_text(const std::string& s) {
   char* out = new_string_temp();
   const size_t n = s.size() > static_cast<size_t>(kMaxText) ? kMaxText : s.size();
@@ -301,16 +306,16 @@ void push_text(const std::string& s) {
 
 void fn_inkey() {
   const std::optional<double> seconds = optional_number();
-  push_number(inkey(seconds));
+  push_code(inkey(seconds));
 }
 void fn_nextkey() {
-  push_number(peek_key_code());
+  push_code(peek_key_code());
 }
 void fn_lastkey() {
-  push_number(g_events.last_key);
+  push_code(g_events.last_key);
 }
 void fn_readkey() {
-  push_number(readkey_code(g_events.last_key, g_events.read_updated));
+  push_code(readkey_code(g_events.last_key, g_events.read_updated));
 }
 // KEYSTROKES([n]): the count; with an argument the count becomes n (the
 // count before is returned).
@@ -318,16 +323,16 @@ void fn_keystrokes() {
   const std::optional<double> n = optional_number();
   const int count = g_events.keystrokes;
   if (n) g_events.keystrokes = static_cast<int>(*n);
-  push_number(count);
+  push_code(count);
 }
 void fn_chkkey() {
   push_logical(read_key() != 0);
 }
 void fn_event() {
-  push_number(g_events.event_kind);
+  push_code(g_events.event_kind);
 }
 void fn_chkevent() {
-  push_number(check_event());
+  push_code(check_event());
 }
 // MOUSE(): whether a button is down (the state as a Logical).
 void fn_mouse() {
@@ -339,11 +344,11 @@ void fn_ismouse() {
 }
 void fn_mrow() {
   const std::optional<double> flag = optional_number();
-  push_number(flag && *flag != 0 ? g_events.mouse_y : g_events.mouse_row);
+  push_code(flag && *flag != 0 ? g_events.mouse_y : g_events.mouse_row);
 }
 void fn_mcol() {
   const std::optional<double> flag = optional_number();
-  push_number(flag && *flag != 0 ? g_events.mouse_x : g_events.mouse_col);
+  push_code(flag && *flag != 0 ? g_events.mouse_x : g_events.mouse_col);
 }
 void fn_button() {
   push_text(g_events.button_text);

@@ -39,24 +39,4 @@ inline int key_code_for_char(int ch) {
   return ch > 0 && ch < 256 ? ch : 0;
 }
 
-// Virtual-key codes the translation knows.
-namespace vkey {
-inline constexpr int kTab = 0x09;
-inline constexpr int kReturn = 0x0D;
-inline constexpr int kEscape = 0x1B;
-inline constexpr int kPrior = 0x21;  // PgUp
-inline constexpr int kNext = 0x22;   // PgDn
-inline constexpr int kEnd = 0x23;
-inline constexpr int kHome = 0x24;
-inline constexpr int kLeft = 0x25;
-inline constexpr int kUp = 0x26;
-inline constexpr int kRight = 0x27;
-inline constexpr int kDown = 0x28;
-inline constexpr int kInsert = 0x2D;
-inline constexpr int kDelete = 0x2E;
-inline constexpr int kNumpad0 = 0x60;  // .. 0x69 for 9
-inline constexpr int kMultiply = 0x6A;
-inline constexpr int kF1 = 0x70;  // .. 0x7F for F16
-}  // namespace vkey
-
 }  // namespace kor::win

@@ -149,7 +149,7 @@ TEST(MainWindowKeys, KeysWithoutCharactersAndTheirModifiers) {
       {vk::kTab, true, false, -241},
       {vk::kTab, false, false, std::nullopt},
       {vk::kReturn, false, true, 513},
-      {vk::kReturn, false, false, std::nullopt},
+      {vk::kReturn, false, false, 13},  // its character message is swallowed
       {'A', false, false, std::nullopt},
       {vk::kEscape, false, false, std::nullopt},
   };
