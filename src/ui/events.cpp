@@ -11,6 +11,7 @@
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
 #include "ui/console.h"
+#include "win/grid_paint.h"
 #include "win/input_queue.h"
 #include "win/message_box.h"
 
@@ -25,8 +26,7 @@ using kor::win::InputItem;
 using kor::win::InputKind;
 using kor::win::MouseAction;
 
-// The text area starts this many pixels inside the window's client area.
-constexpr int kGridMargin = 4;
+using kor::win::kGridMargin;  // the text area's margin in the client area
 
 // An answer met where a key is read: OK, Yes, Retry and Ignore as Enter,
 // Cancel, No and Abort as Esc.
