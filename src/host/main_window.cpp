@@ -147,6 +147,17 @@ win::LResult KORRUNWNDPROC(win::Hwnd hwnd, unsigned message, win::WParam wparam,
       }
       if (wparam > 0 && wparam < 256) win::post_key(static_cast<int>(wparam));
       return 0;
+    case win::kWmLButtonDown:
+    case win::kWmLButtonDblClk:
+    case win::kWmRButtonDown:
+      if (hwnd == g_main) {
+        const win::MouseAction action = message == win::kWmLButtonDown   ? win::MouseAction::click
+                                        : message == win::kWmRButtonDown ? win::MouseAction::right_click
+                                                                         : win::MouseAction::double_click;
+        const win::Point at = win::client_to_screen(hwnd, {win::low_word(lparam), win::high_word(lparam)});
+        win::post_mouse(action, at.x, at.y);
+      }
+      return 0;
     case win::kWmSysCommand:
       if ((wparam & 0xFFF0) == win::kScClose && hwnd == g_main && !win::is_iconic(hwnd)) {
         if (win::message_box("Programm verlassen", "!!Bitte bestaetigen !!",

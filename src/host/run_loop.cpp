@@ -164,6 +164,11 @@ int host_main(const HostOptions& options) {
   kor::win::set_message_queue(48);
   g_png_file = options.png_file;
   create_main_window(g_program_name_slot[0] == '.' ? "Korvan Executive" : g_program_name_slot);
+  kor::ui::g_screen_to_console = [](int& x, int& y) {
+    const kor::win::Point p = kor::win::screen_to_client(main_window(), {x, y});
+    x = p.x;
+    y = p.y;
+  };
   kor::win::g_on_input_exhausted = [] {
     std::cerr << "input exhausted\n";
     capture_final_screen();

@@ -19,6 +19,7 @@ namespace kor::ui {
 
 EventState g_events;
 std::function<bool(int timeout_ms)> g_await_input;
+std::function<void(int& x, int& y)> g_screen_to_console;
 
 namespace {
 
@@ -47,13 +48,15 @@ void settle_release() {
   g_events.mouse_button = 0;
 }
 
-// A scripted click: the pixel of the screen it names (a console cell's
-// centre), the button down in the current output window.  The event kind
+// A click: a pixel of the screen, or a console cell (its centre pixel),
+// the button down in the current output window.  The event kind
 // it gives when mouse events are enabled, else 0.
 int take_click(const InputItem& item) {
   const TextWindow& c = console();
   int x = item.x, y = item.y;
-  if (!item.pixel) {
+  if (item.pixel) {
+    if (g_screen_to_console) g_screen_to_console(x, y);
+  } else {
     x = kGridMargin + item.x * c.char_width + c.char_width / 2;
     y = kGridMargin + item.y * c.line_height + c.line_height / 2;
   }

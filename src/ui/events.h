@@ -81,6 +81,10 @@ extern EventState g_events;
 // the script is all the input there is.
 extern std::function<bool(int timeout_ms)> g_await_input;
 
+// Turns a pixel of the screen into one of the console's client area (the
+// main window's place on the screen); empty: the two are the same.
+extern std::function<void(int& x, int& y)> g_screen_to_console;
+
 // A fresh state for a new run.
 void reset_events();
 

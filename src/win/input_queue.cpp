@@ -145,19 +145,15 @@ std::optional<InputItem> named_item(std::string_view raw) {
 }
 
 struct Queue {
-  std::deque<int> posted;
+  std::deque<InputItem> posted;  // posted by the program and the window procedures
   std::deque<InputItem> script;
   std::string error;
-  InputItem posted_key;  // the first posted key as an item, for next_item
-  int empty_polls = 0;   // empty polls and timed waits in a row
+  int empty_polls = 0;  // empty polls and timed waits in a row
 };
 Queue g_queue;
 
 const InputItem* next_item() {
-  if (!g_queue.posted.empty()) {
-    g_queue.posted_key = k(g_queue.posted.front());
-    return &g_queue.posted_key;
-  }
+  if (!g_queue.posted.empty()) return &g_queue.posted.front();
   return g_queue.script.empty() ? nullptr : &g_queue.script.front();
 }
 
@@ -225,7 +221,7 @@ const std::string& input_script_error() {
 }
 
 void post_key(int code) {
-  g_queue.posted.push_back(code);
+  g_queue.posted.push_back(k(code));
 }
 
 std::function<bool(bool wait)> g_fetch_input;
@@ -281,8 +277,12 @@ void drop_item() {
   drop_next();
 }
 
+void post_mouse(MouseAction action, int x, int y) {
+  g_queue.posted.push_back(InputItem{InputKind::mouse, static_cast<int>(action), x, y, true});
+}
+
 void clear_posted_keys() {
-  g_queue.posted.clear();
+  std::erase_if(g_queue.posted, [](const InputItem& item) { return item.kind == InputKind::key; });
 }
 
 void input_exhausted() {

@@ -103,7 +103,10 @@ std::optional<int> poll_key();
 // The next item of any kind (not taken), and taking it.
 std::optional<InputItem> peek_item();
 void drop_item();
-// Drops the keys posted by the program (KEYBOARD) that are still unread.
+// A click that a window procedure saw, at a pixel of the screen, read
+// after the keys and clicks posted before it.
+void post_mouse(MouseAction action, int x, int y);
+// Drops the posted keys (KEYBOARD, the window's keys) still unread.
 void clear_posted_keys();
 
 // A poll or a timed wait that found nothing queued.  Every item taken
