@@ -207,6 +207,18 @@ TEST_F(MouseScriptTest, MalformedClicks) {
     EXPECT_NE(parse_input_script(s).error, "") << s;
 }
 
+TEST_F(MouseScriptTest, PostedClicksComeBeforeTheScriptAndOutliveClearingTheKeys) {
+  set_input_script("s");
+  post_key('a');
+  post_mouse(MouseAction::right_click, 10, 20);
+  post_key('b');
+  clear_posted_keys();
+  EXPECT_EQ(peek_item(), (InputItem{InputKind::mouse, 3, 10, 20, true}));
+  drop_item();
+  EXPECT_EQ(poll_key(), 's');
+  EXPECT_FALSE(has_input());
+}
+
 TEST_F(MouseScriptTest, AKeyWaitPassesOverClicks) {
   set_input_script("{Click 1,1}x");
   EXPECT_EQ(wait_key(), 'x');
