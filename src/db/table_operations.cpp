@@ -1,0 +1,140 @@
+#include "db/table_operations.h"
+
+#include <cstring>
+
+namespace kor::db {
+
+std::string sort_key_of(const TableFile& table, const std::vector<int>& fields, size_t length) {
+  std::string key;
+  key.reserve(length);
+  for (int f : fields) {
+    std::string_view bytes = table.field_bytes(f);
+    char type = table.fields()[size_t(f)].type;
+    size_t minus = (type == 'N' || type == 'F') ? bytes.find('-') : std::string_view::npos;
+    if (minus == std::string_view::npos) {
+      key += bytes;
+      continue;
+    }
+    std::string text(bytes);
+    text[minus] = char(31);
+    for (size_t i = minus + 1; i < text.size(); ++i)
+      if (text[i] >= '0' && text[i] <= '9') text[i] = char('9' - (text[i] - '0'));
+    key += text;
+  }
+  key.resize(length, '\0');
+  return key;
+}
+
+int sort_table(TableFile& source, const SortOptions& options) {
+  if (!source.is_open()) return kErrNoIndexOrder;
+  size_t width = 0;
+  char type = 0;
+  for (int f : options.fields) {
+    if (f < 0 || f >= source.field_count()) return kErrEmptySortKey;
+    char t = source.fields()[size_t(f)].type;
+    if (t == 'F') t = 'N';
+    if (type && t != type) return kErrSortTypes;
+    type = t;
+    width += size_t(source.fields()[size_t(f)].width);
+  }
+  if (width == 0) return kErrEmptySortKey;
+  const size_t key_length = (width + 1 + 1) & ~size_t(1);
+  if (int r = source.flush_record()) return r;
+
+  if (options.progress.message) {
+    std::string text = kSortingFileText;
+    text.replace(text.find("%s"), 2, source.file_name());
+    options.progress.message(text);
+  }
+  SortLayout layout;
+  layout.entry_size = key_length + 4;
+  layout.record_offset = 0;
+  layout.key_offset = 4;
+  layout.key_length = key_length;
+  layout.order = KeyOrder::CharacterAnyCase;
+  layout.descending = options.descending;
+  SortEngine sorted(layout, options.memory, options.temp_directory);
+  RecordSource next = options.source ? options.source : all_records_source();
+  std::vector<uint8_t> entry(layout.entry_size);
+  uint64_t done = 0;
+  for (;;) {
+    int s = next(source);
+    if (s == kErrShortRead) break;
+    if (s) return s;
+    uint32_t record = source.record_number();
+    std::memcpy(entry.data(), &record, 4);
+    std::string key = sort_key_of(source, options.fields, key_length);
+    std::memcpy(entry.data() + 4, key.data(), key_length);
+    if (int r = sorted.add(entry.data())) return r;
+    if (options.progress.advance) options.progress.advance(++done);
+  }
+  if (int r = sorted.finish()) return r;
+
+  TableFile target;
+  if (int r = target.create(options.target, source.field_specs())) return r;
+  std::vector<int> memo_fields;
+  for (int i = 0; i < source.field_count(); ++i) {
+    char t = source.fields()[size_t(i)].type;
+    if (t == 'M' || t == 'P') memo_fields.push_back(i);
+  }
+  int result = 0;
+  const uint8_t* e = nullptr;
+  while (!result && sorted.next(e) == 0) {
+    uint32_t record;
+    std::memcpy(&record, e, 4);
+    if ((result = source.read_record(record))) break;
+    std::memcpy(target.record(), source.record(), size_t(source.record_length()));
+    for (int f : memo_fields) {
+      // The copy's memo field gets its own block in the new memo file.
+      std::memset(target.field_place(f), ' ', size_t(target.fields()[size_t(f)].width));
+      std::string text;
+      if (source.read_memo(f, text) == 0 && !text.empty())
+        if ((result = target.write_memo(f, text))) break;
+    }
+    if (!result) result = target.append_buffer();
+  }
+  int closed = target.close();
+  return result ? result : closed;
+}
+
+int zap_table(TableFile& table, AreaIndexes* indexes, bool unique_switch) {
+  if (!table.is_open()) return kErrNoTableForIndex;
+  if (table.record_count() == 0) return 0;
+  if (int r = table.truncate_records(0)) return r;
+  if (int r = table.update_header()) return r;
+  if (indexes) return indexes->reindex(unique_switch);
+  return 0;
+}
+
+int pack_table(TableFile& table, AreaIndexes* indexes, bool unique_switch, const IndexProgress& progress) {
+  if (!table.is_open()) return kErrNoTableForIndex;
+  if (table.record_count() == 0) return 0;
+  if (int r = table.flush_record()) return r;
+  if (progress.message) {
+    std::string text = kPackingFileText;
+    text.replace(text.find("%s"), 2, table.file_name());
+    progress.message(text);
+  }
+  const size_t length = size_t(table.record_length());
+  std::vector<char> record(length);
+  const uint32_t count = table.record_count();
+  uint32_t kept = 0;
+  for (uint32_t n = 1; n <= count; ++n) {
+    const int64_t at = table.header_length() + int64_t(n - 1) * int64_t(length);
+    if (int r = table.slots().read_at(table.slot(), at, record.data(), length)) return r;
+    if (record[0] == kRecordDeleted) continue;
+    ++kept;
+    if (kept != n) {
+      const int64_t to = table.header_length() + int64_t(kept - 1) * int64_t(length);
+      if (int r = table.slots().write_at(table.slot(), to, record.data(), length)) return r;
+    }
+    if (progress.advance && n % 10 == 0) progress.advance(n);
+  }
+  if (kept == 0) return zap_table(table, indexes, unique_switch);
+  if (int r = table.truncate_records(kept)) return r;
+  if (int r = table.update_header()) return r;
+  if (indexes) return indexes->reindex(unique_switch);
+  return 0;
+}
+
+}  // namespace kor::db

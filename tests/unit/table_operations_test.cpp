@@ -1,0 +1,215 @@
+// SORT, PACK and ZAP over real tables: the order of the sorted copy (numbers
+// with their signs, letters without regard to case, descending, through the
+// external merge), the copy's deletion flags, and PACK and ZAP with open
+// indexes that are rebuilt afterwards.  Expected results are worked out here
+// from the records.
+#include "db/table_operations.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+#include "win/dos_path.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kor::db;
+
+class OneField : public IndexExpressions {
+ public:
+  int field = 0;
+  int key(TableFile& t, IndexKeyValue& out) override {
+    out = IndexKeyValue::of_text(t.field_bytes(field));
+    return 0;
+  }
+  int condition(TableFile&, bool& out) override {
+    out = true;
+    return 0;
+  }
+};
+
+int one_field(std::string_view key, std::string_view, TableFile& table,
+              std::unique_ptr<IndexExpressions>& out) {
+  auto k = std::make_unique<OneField>();
+  k->field = table.find_field(key);
+  if (k->field < 0) return 64;
+  out = std::move(k);
+  return 0;
+}
+
+class TableOperationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("kor_table_ops_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "TMP");
+    kor::win::initialise_drives(root_.string(), "");
+    file_slots().reset(kDefaultFileSlots);
+  }
+  void TearDown() override {
+    memo_files().close_all();
+    file_slots().close_all();
+    fs::remove_all(root_);
+  }
+  // T.DBF: NAME C(8), AMOUNT N(6,1), DAY D.
+  void make(TableFile& t, const std::vector<std::pair<std::string, double>>& rows) {
+    ASSERT_EQ(t.create("C:\\T.DBF", {{"NAME", 'C', 8, 0}, {"AMOUNT", 'N', 6, 1}, {"DAY", 'D', 8, 0}}), 0);
+    for (auto& [name, amount] : rows) {
+      ASSERT_EQ(t.start_append(), 0);
+      t.set_character(0, name);
+      t.set_numeric(1, amount);
+      ASSERT_EQ(t.flush_record(), 0);
+    }
+  }
+  static std::vector<std::string> names(const char* file) {
+    TableFile t;
+    std::vector<std::string> out;
+    EXPECT_EQ(t.open(file, 2), 0);
+    for (uint32_t n = 1; n <= t.record_count(); ++n) {
+      EXPECT_EQ(t.read_record(n), 0);
+      std::string s(t.field_bytes(0));
+      while (!s.empty() && s.back() == ' ') s.pop_back();
+      out.push_back(s + (t.deleted() ? "*" : ""));
+    }
+    t.close();
+    return out;
+  }
+  static std::vector<double> amounts(const char* file) {
+    TableFile t;
+    std::vector<double> out;
+    EXPECT_EQ(t.open(file, 2), 0);
+    for (uint32_t n = 1; n <= t.record_count(); ++n) {
+      EXPECT_EQ(t.read_record(n), 0);
+      out.push_back(t.numeric_value(1));
+    }
+    t.close();
+    return out;
+  }
+  fs::path root_;
+};
+
+TEST_F(TableOperationsTest, SortOrdersNumbersTextsAndKeepsDeletionFlags) {
+  TableFile t;
+  make(t, {{"b", 5}, {"A", -3}, {"c", 0}, {"B", -1}, {"a", -12.5}, {"C", 99.5}});
+  ASSERT_EQ(t.read_record(3), 0);
+  t.set_deleted(true);
+  ASSERT_EQ(t.flush_record(), 0);
+
+  SortOptions o;
+  o.target = "C:\\BYAMT";
+  o.fields = {1};
+  o.temp_directory = "C:\\TMP\\";
+  std::vector<std::string> messages;
+  o.progress.message = [&](const std::string& m) { messages.push_back(m); };
+  ASSERT_EQ(sort_table(t, o), 0);
+  EXPECT_EQ(messages, std::vector<std::string>{"Sorting File C:\\T.DBF"});
+  EXPECT_EQ(amounts("C:\\BYAMT.DBF"), (std::vector<double>{-12.5, -3, -1, 0, 5, 99.5}));
+  EXPECT_EQ(names("C:\\BYAMT.DBF"), (std::vector<std::string>{"a", "A", "B", "c*", "b", "C"}));
+
+  // Letters without regard to case, equal keys by record number; descending
+  // reverses both.
+  o.target = "C:\\BYNAME";
+  o.fields = {0};
+  ASSERT_EQ(sort_table(t, o), 0);
+  EXPECT_EQ(names("C:\\BYNAME.DBF"), (std::vector<std::string>{"A", "a", "b", "B", "c*", "C"}));
+  o.descending = true;
+  ASSERT_EQ(sort_table(t, o), 0);
+  EXPECT_EQ(names("C:\\BYNAME.DBF"), (std::vector<std::string>{"C", "c*", "B", "b", "a", "A"}));
+
+  o.fields = {0, 1};
+  EXPECT_EQ(sort_table(t, o), 93);
+  o.fields = {};
+  EXPECT_EQ(sort_table(t, o), 109);
+  // An empty scope gives an empty copy.
+  o.fields = {0};
+  o.source = [](TableFile&) { return 39; };
+  o.target = "C:\\NONE";
+  ASSERT_EQ(sort_table(t, o), 0);
+  EXPECT_TRUE(names("C:\\NONE.DBF").empty());
+  t.close();
+}
+
+TEST_F(TableOperationsTest, SortThroughTheExternalMerge) {
+  TableFile t;
+  std::mt19937 rng(3);
+  std::vector<std::pair<std::string, double>> rows;
+  for (int i = 0; i < 2500; ++i)
+    rows.push_back({"R" + std::to_string(i), double(int(rng() % 4001) - 2000) / 10});
+  make(t, rows);
+  SortOptions o;
+  o.target = "C:\\S";
+  o.fields = {1};
+  o.memory = 2048;
+  o.temp_directory = "C:\\TMP\\";
+  ASSERT_EQ(sort_table(t, o), 0);
+  std::vector<std::pair<double, int>> want;
+  for (int i = 0; i < 2500; ++i) want.push_back({rows[size_t(i)].second, i});
+  std::stable_sort(want.begin(), want.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  std::vector<std::string> want_names;
+  for (auto& w : want) want_names.push_back("R" + std::to_string(w.second));
+  EXPECT_EQ(names("C:\\S.DBF"), want_names);
+  EXPECT_TRUE(fs::is_empty(root_ / "TMP"));
+  t.close();
+}
+
+TEST_F(TableOperationsTest, PackAndZapRebuildTheOpenIndexes) {
+  TableFile t;
+  make(t, {{"E", 1}, {"D", 2}, {"C", 3}, {"B", 4}, {"A", 5}});
+  AreaIndexes area(one_field);
+  area.attach(&t);
+  IndexOnOptions on;
+  on.key_text = "NAME";
+  on.index_name = "C:\\N";
+  ASSERT_EQ(area.index_on(on), 0);
+  for (uint32_t n : {2u, 4u}) {
+    ASSERT_EQ(t.read_record(n), 0);
+    t.set_deleted(true);
+    ASSERT_EQ(t.flush_record(), 0);
+  }
+  std::vector<std::string> messages;
+  IndexProgress progress;
+  progress.message = [&](const std::string& m) { messages.push_back(m); };
+  ASSERT_EQ(pack_table(t, &area, false, progress), 0);
+  EXPECT_EQ(messages.front(), "Packing File C:\\T.DBF");
+  EXPECT_EQ(t.record_count(), 3u);
+  std::vector<std::pair<std::string, uint32_t>> walk;
+  for (int e = area.master()->first_key(); e == 0; e = area.master()->next_key())
+    walk.push_back({std::string(area.master()->key()).substr(0, 1), area.master()->record()});
+  EXPECT_EQ(walk, (std::vector<std::pair<std::string, uint32_t>>{{"A", 3}, {"C", 2}, {"E", 1}}));
+  // An append after PACK lands after the kept records and in the index.
+  ASSERT_EQ(t.start_append(), 0);
+  t.set_character(0, "B");
+  ASSERT_EQ(t.flush_record(), 0);
+  EXPECT_EQ(t.record_number(), 4u);
+  ASSERT_EQ(area.close_all(), 0);
+  ASSERT_EQ(t.close(), 0);
+  EXPECT_EQ(names("C:\\T.DBF"), (std::vector<std::string>{"E", "C", "A", "B"}));
+  EXPECT_EQ(fs::file_size(root_ / "T.DBF"), size_t(32 * 4 + 1 + 4 * 23));
+
+  // Every record deleted: PACK is ZAP, and the index is left empty.
+  ASSERT_EQ(t.open("C:\\T.DBF", 2), 0);
+  area.attach(&t);
+  ASSERT_EQ(area.open_index("C:\\N"), 0);
+  for (uint32_t n = 1; n <= 4; ++n) {
+    ASSERT_EQ(t.read_record(n), 0);
+    t.set_deleted(true);
+    ASSERT_EQ(t.flush_record(), 0);
+  }
+  ASSERT_EQ(pack_table(t, &area, false), 0);
+  EXPECT_EQ(t.record_count(), 0u);
+  EXPECT_EQ(area.master()->first_key(), 85);
+  EXPECT_EQ(area.master()->root_page(), 1u);
+  EXPECT_EQ(area.master()->next_free_page(), 2u);
+  EXPECT_EQ(fs::file_size(root_ / "N.NDX"), 1024u);
+  area.close_all();
+  t.close();
+  EXPECT_TRUE(names("C:\\T.DBF").empty());
+  EXPECT_EQ(pack_table(t, nullptr, false), 81);
+  EXPECT_EQ(zap_table(t, nullptr, false), 81);
+}
+
+}  // namespace
