@@ -223,4 +223,12 @@ class AreaIndexes : public TableListener {
   int error_ = 0;
 };
 
+// The indexes of the target work area, as the work areas hand them out
+// (null when it has no table); the work areas install the hook.
+using TargetIndexesHook = AreaIndexes* (*)();
+void set_target_indexes_hook(TargetIndexesHook hook);
+AreaIndexes* target_indexes();
+// Installs DESCEND, INDEXEXT, INDEXKEY, INDEXORD and NDX.
+void register_index_functions();
+
 }  // namespace kor::db

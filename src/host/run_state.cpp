@@ -1,5 +1,6 @@
 #include "host/run_state.h"
 
+#include "db/area_indexes.h"
 #include "db/area_statements.h"
 #include "db/work_areas.h"
 #include "expr/file_handles.h"
@@ -38,6 +39,7 @@ void install_tables() {
   kor::db::register_area_statements();
   kor::db::register_area_functions();
   kor::ui::register_event_functions();
+  kor::db::register_index_functions();
 }
 
 void reset_run_state(const ConfigSettings& settings) {

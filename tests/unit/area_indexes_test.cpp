@@ -17,6 +17,7 @@
 #include <map>
 #include <random>
 
+#include "function_call_support.h"
 #include "win/dos_path.h"
 
 namespace {
@@ -475,6 +476,69 @@ TEST_F(AreaIndexesTest, IndexOnAnEmptyTableAndNumbers) {
   EXPECT_EQ(area.master()->root_page(), 1u);
   EXPECT_EQ(area.master()->next_free_page(), 2u);
   EXPECT_EQ(area.index_on(on("", "C:\\G")), 92);
+  area.close_all();
+  t.close();
+}
+
+}  // namespace
+
+// The functions about indexes, through the function table, over the indexes
+// of a table that the hook hands out as the target area's.
+namespace {
+
+AreaIndexes* g_target = nullptr;
+
+class IndexFunctionsTest : public kor::test::FunctionBodyTest {
+ protected:
+  void SetUp() override {
+    FunctionBodyTest::SetUp();
+    root_ = fs::temp_directory_path() / ("kor_index_functions_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    kor::win::initialise_drives(root_.string(), "");
+    file_slots().reset(kDefaultFileSlots);
+    set_target_indexes_hook([] { return g_target; });
+  }
+  void TearDown() override {
+    set_target_indexes_hook(nullptr);
+    g_target = nullptr;
+    file_slots().close_all();
+    fs::remove_all(root_);
+  }
+  fs::path root_;
+};
+
+TEST_F(IndexFunctionsTest, KeyOrderNamesAndDescend) {
+  // Without a table: empty texts and order 0.
+  EXPECT_EQ(text(219, {0}), "");
+  EXPECT_EQ(integer(220, {}), 0);
+  EXPECT_EQ(text(40, {1}), "");
+  EXPECT_EQ(text(218, {}), "NDX");
+  EXPECT_EQ(text(212, {"AZ\x01"}), "\xbe\xa5\xfe");
+
+  TableFile t;
+  ASSERT_EQ(t.create("C:\\P.DBF", {{"NAME", 'C', 9, 0}, {"CITY", 'C', 6, 0}}), 0);
+  AreaIndexes area(field_compiler);
+  area.attach(&t);
+  IndexOnOptions o;
+  o.key_text = "NAME";
+  o.index_name = "C:\\A";
+  ASSERT_EQ(area.index_on(o), 0);
+  o.key_text = "CITY+NAME";
+  o.index_name = "C:\\B";
+  ASSERT_EQ(area.index_on(o), 0);
+  area.close_all();
+  ASSERT_EQ(area.open_indexes({"C:\\A", "C:\\B"}), 0);
+  g_target = &area;
+  EXPECT_EQ(text(219, {0}), "NAME");
+  EXPECT_EQ(text(219, {2}), "CITY+NAME");
+  EXPECT_EQ(text(219, {3}), "");
+  EXPECT_EQ(integer(220, {}), 1);
+  EXPECT_EQ(text(40, {2}), "C:\\B.NDX");
+  EXPECT_EQ(text(40, {0}), "");
+  ASSERT_EQ(area.set_order(2), 0);
+  EXPECT_EQ(integer(220, {}), 2);
+  EXPECT_EQ(text(219, {0}), "CITY+NAME");
   area.close_all();
   t.close();
 }
