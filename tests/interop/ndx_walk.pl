@@ -93,6 +93,18 @@ compare('UNIQ.NDX', 0, [ walk('UNIQ.NDX') ], \@unique);
 compare('NUMI.NDX', 1, [ walk('NUMI.NDX') ], \@num_sorted);
 compare('NUMB.NDX', 1, [ walk('NUMB.NDX') ], \@num_sorted);
 
+# The indexes of the table: the field's text padded with blanks to 10, every
+# seventh record's text with "Z" in front (cut to 10).  The changed keys all
+# begin with "Z" and were changed in record order, so the maintained index
+# also holds equal keys by record number.
+my @table = map {
+    my $t = ($_ + 1) % 7 == 0 ? substr('Z' . $rows[$_][0], 0, 10) : $rows[$_][0];
+    [ sprintf('%-10s', $t), $_ + 1 ]
+} 0 .. $#rows;
+my @table_sorted = sort { $a->[0] cmp $b->[0] || $a->[1] <=> $b->[1] } @table;
+compare('MAINT.NDX', 0, [ walk('MAINT.NDX') ], \@table_sorted);
+compare('AREA.NDX', 0, [ walk('AREA.NDX') ], \@table_sorted);
+
 my $passed = $checks - $failures;
 print "$passed passed, $failures failed\n";
 exit($failures ? 1 : 0);

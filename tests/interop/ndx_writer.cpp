@@ -10,6 +10,10 @@
 // BULK.NDX  the same keys built in one pass through the external merge
 // UNIQ.NDX  built in one pass with UNIQUE
 // NUMI.NDX  the numbers inserted one by one;  NUMB.NDX  built in one pass
+// T.DBF     a table of the texts (NAME C(10)), appended with MAINT.NDX open
+//           on NAME, then every seventh record's name changed to "Z" and
+//           its text (cut to 10): MAINT.NDX follows the appends and changes;
+//           AREA.NDX is then built by INDEX ON through the external merge
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "db/area_indexes.h"
 #include "db/ndx_build.h"
 #include "db/ndx_tree.h"
 #include "db/sort_engine.h"
@@ -72,6 +77,53 @@ int bulk(const char* name, const std::vector<Row>& rows, NdxKeyType type, bool u
   return 0;
 }
 
+// The key of the test table: the NAME field's bytes.
+class NameKey : public IndexExpressions {
+ public:
+  int key(TableFile& t, IndexKeyValue& out) override {
+    out = IndexKeyValue::of_text(t.field_bytes(0));
+    return 0;
+  }
+  int condition(TableFile&, bool& out) override {
+    out = true;
+    return 0;
+  }
+};
+
+int name_key(std::string_view, std::string_view, TableFile&, std::unique_ptr<IndexExpressions>& out) {
+  out = std::make_unique<NameKey>();
+  return 0;
+}
+
+int table_indexes(const std::vector<Row>& rows) {
+  TableFile t;
+  if (int e = t.create("T.DBF", {{"NAME", 'C', 10, 0}})) return fail("T.DBF", e);
+  AreaIndexes area(name_key);
+  area.attach(&t);
+  IndexOnOptions on;
+  on.key_text = "NAME";
+  on.index_name = "MAINT";
+  if (int e = area.index_on(on)) return fail("MAINT.NDX", e);
+  for (const Row& r : rows) {
+    if (int e = t.start_append()) return fail("append", e);
+    t.set_character(0, r.text);
+    if (int e = t.flush_record()) return fail("append", e);
+  }
+  for (uint32_t n = 7; n <= rows.size(); n += 7) {
+    if (int e = t.read_record(n)) return fail("read", e);
+    t.set_character(0, ("Z" + rows[n - 1].text).substr(0, 10));
+    if (int e = t.flush_record()) return fail("replace", e);
+  }
+  if (int e = area.take_error()) return fail("MAINT.NDX", e);
+  if (int e = area.close_all()) return fail("MAINT.NDX", e);
+  on.index_name = "AREA";
+  on.memory = 2048;
+  if (int e = area.index_on(on)) return fail("AREA.NDX", e);
+  if (int e = area.close_all()) return fail("AREA.NDX", e);
+  if (int e = t.close()) return fail("T.DBF", e);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,5 +173,6 @@ int main(int argc, char** argv) {
   if (bulk("BULK.NDX", rows, NdxKeyType::Character, false)) return 1;
   if (bulk("UNIQ.NDX", rows, NdxKeyType::Character, true)) return 1;
   if (bulk("NUMB.NDX", rows, NdxKeyType::Numeric, false)) return 1;
+  if (table_indexes(rows)) return 1;
   return 0;
 }
