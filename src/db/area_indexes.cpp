@@ -201,11 +201,20 @@ int AreaIndexes::before_record_write(TableFile& table) {
   int64_t at = table.header_length() + int64_t(table.record_number() - 1) * table.record_length();
   if (int r = table.slots().read_at(table.slot(), at, stored_.data(), length)) return r;
   // The old keys from the stored bytes, then the new ones from the buffer.
-  std::memcpy(table.record(), stored_.data(), length);
+  // The changed bytes go back into the buffer however the evaluation ends
+  // (a key expression may raise a run-time error).
+  struct Restore {
+    TableFile& table;
+    const std::vector<char>& bytes;
+    ~Restore() { std::memcpy(table.record(), bytes.data(), bytes.size()); }
+  };
   int failed = 0;
-  for (auto& o : list_)
-    if (!failed) failed = evaluate(*o, o->old_in, o->old_key);
-  std::memcpy(table.record(), changed_.data(), length);
+  {
+    std::memcpy(table.record(), stored_.data(), length);
+    Restore restore{table, changed_};
+    for (auto& o : list_)
+      if (!failed) failed = evaluate(*o, o->old_in, o->old_key);
+  }
   if (failed) return failed;
   for (auto& o : list_) {
     if (int r = evaluate(*o, o->new_in, o->new_key)) return r;
