@@ -154,6 +154,13 @@ int AreaIndexes::set_order(int n) {
   return 0;
 }
 
+int AreaIndexes::replace_key_expression(int n, std::unique_ptr<IndexExpressions> expressions) {
+  if (n <= 0) n = 1;
+  if (size_t(n) > list_.size() || !expressions) return kErrNoSuchIndex;
+  list_[size_t(n - 1)]->expr = std::move(expressions);
+  return 0;
+}
+
 std::string AreaIndexes::key_text(int order) const {
   if (order == 0) return master_ ? master_->ndx->key_text() : std::string();
   if (order < 1 || size_t(order) > list_.size()) return {};

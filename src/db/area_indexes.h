@@ -24,6 +24,7 @@
 //   87 the index file is open in another work area
 //   92 a key that cannot be evaluated or gives an empty text
 //    5 a FOR condition that cannot be evaluated
+//   82 no open index with that number (replacing a key expression)
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,7 @@ inline constexpr int kErrBadSeekValue = 23;
 inline constexpr int kErrIndexInOtherArea = 87;
 inline constexpr int kErrBadKey = 92;
 inline constexpr int kErrBadForCondition = 5;
+inline constexpr int kErrNoSuchIndex = 82;
 
 // The value of a key expression: a text (character and logical keys) or a
 // number (numeric keys, dates as their julian day number).
@@ -146,6 +148,11 @@ class AreaIndexes : public TableListener {
   // The index with that order number (n <= 0 means 1) becomes the master: 11
   // when there is none.
   int set_order(int n);
+
+  // Puts a newly compiled key expression in the place of the n-th index's
+  // (0 and 1 both the first); the key text in its file stays.  82 when
+  // there is no such index.
+  int replace_key_expression(int n, std::unique_ptr<IndexExpressions> expressions);
 
   // --- the functions about indexes ---------------------------------------
   // INDEXKEY(n): key text of order n, 0 = the master; "" when none.

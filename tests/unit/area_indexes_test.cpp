@@ -336,6 +336,16 @@ TEST_F(AreaIndexesTest, MasterOrderNavigation) {
   EXPECT_EQ(r, 1u);
   ASSERT_EQ(t.read_record(5), 0);
   EXPECT_EQ(area.ordinal_position(), 5u);
+  // A key expression put in the place of the master's: keys inserted from
+  // then on are made by it (CITY, where the file still says NAME).
+  std::unique_ptr<IndexExpressions> by_city;
+  ASSERT_EQ(field_compiler("CITY", "", t, by_city), 0);
+  EXPECT_EQ(area.replace_key_expression(2, nullptr), 82);
+  ASSERT_EQ(area.replace_key_expression(0, std::move(by_city)), 0);
+  EXPECT_EQ(area.key_text(1), "NAME");
+  append(t, {"AAAAA", "ZZZ", 1});
+  ASSERT_EQ(area.last(r), 0);
+  EXPECT_EQ(r, 7u);
   area.close_all();
   uint32_t none = 0;
   EXPECT_EQ(area.first(none), 11);
