@@ -133,6 +133,53 @@ TEST_F(TableOperationsTest, SortOrdersNumbersTextsAndKeepsDeletionFlags) {
   t.close();
 }
 
+TEST_F(TableOperationsTest, SortAndPackKeepMemoContents) {
+  TableFile t;
+  ASSERT_EQ(t.create("C:\\M.DBF", {{"NAME", 'C', 4, 0}, {"NOTE", 'M', 10, 0}}), 0);
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"c", "third " + std::string(600, 'c')}, {"a", "first"}, {"b", ""}, {"d", "fourth"}};
+  for (auto& [name, note] : rows) {
+    ASSERT_EQ(t.start_append(), 0);
+    t.set_character(0, name);
+    if (!note.empty()) {
+      ASSERT_EQ(t.write_memo(1, note), 0);
+    }
+    ASSERT_EQ(t.flush_record(), 0);
+  }
+  SortOptions o;
+  o.target = "C:\\MS";
+  o.fields = {0};
+  o.temp_directory = "C:\\TMP\\";
+  ASSERT_EQ(sort_table(t, o), 0);
+  // Delete "a" (record 2), then PACK moves "b" and "d" down.
+  ASSERT_EQ(t.read_record(2), 0);
+  t.set_deleted(true);
+  ASSERT_EQ(t.flush_record(), 0);
+  ASSERT_EQ(pack_table(t, nullptr, false), 0);
+  std::vector<std::string> packed;
+  for (uint32_t n = 1; n <= t.record_count(); ++n) {
+    ASSERT_EQ(t.read_record(n), 0);
+    std::string note;
+    ASSERT_EQ(t.read_memo(1, note), 0);
+    packed.push_back(std::string(t.field_bytes(0)).substr(0, 1) + ":" + note);
+  }
+  EXPECT_EQ(packed, (std::vector<std::string>{"c:" + rows[0].second, "b:", "d:fourth"}));
+  ASSERT_EQ(t.close(), 0);
+
+  TableFile s;
+  ASSERT_EQ(s.open("C:\\MS.DBF", 2), 0);
+  ASSERT_NE(s.memo(), nullptr);
+  std::vector<std::string> sorted;
+  for (uint32_t n = 1; n <= s.record_count(); ++n) {
+    ASSERT_EQ(s.read_record(n), 0);
+    std::string note;
+    ASSERT_EQ(s.read_memo(1, note), 0);
+    sorted.push_back(std::string(s.field_bytes(0)).substr(0, 1) + ":" + note);
+  }
+  EXPECT_EQ(sorted, (std::vector<std::string>{"a:first", "b:", "c:" + rows[0].second, "d:fourth"}));
+  s.close();
+}
+
 TEST_F(TableOperationsTest, SortThroughTheExternalMerge) {
   TableFile t;
   std::mt19937 rng(3);
