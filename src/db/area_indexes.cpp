@@ -53,12 +53,13 @@ AreaIndexes::AreaIndexes(IndexCompiler compiler) : compiler_(std::move(compiler)
 
 AreaIndexes::~AreaIndexes() {
   close_all();
-  if (table_) table_->set_listener(nullptr);
+  if (table_) table_->set_listener(forward_);
 }
 
-void AreaIndexes::attach(TableFile* table) {
-  if (table_ && table_ != table) table_->set_listener(nullptr);
+void AreaIndexes::attach(TableFile* table, TableListener* forward) {
+  if (table_ && table_ != table) table_->set_listener(forward_);
   table_ = table;
+  forward_ = forward;
   if (table_) table_->set_listener(this);
 }
 
@@ -200,6 +201,15 @@ int AreaIndexes::evaluate(Open& ix, bool& in, IndexKeyValue& key) {
 }
 
 int AreaIndexes::before_record_write(TableFile& table) {
+  if (int r = collect_keys(table)) return r;
+  return forward_ ? forward_->before_record_write(table) : 0;
+}
+
+void AreaIndexes::after_read(TableFile& table) {
+  if (forward_) forward_->after_read(table);
+}
+
+int AreaIndexes::collect_keys(TableFile& table) {
   if (list_.empty() || &table != table_) return 0;
   for (auto& o : list_) o->pending = false;
   const size_t length = size_t(table.record_length());
@@ -231,28 +241,32 @@ int AreaIndexes::before_record_write(TableFile& table) {
 }
 
 void AreaIndexes::after_record_write(TableFile& table) {
-  if (&table != table_) return;
-  const uint32_t record = table.record_number();
-  for (auto& o : list_) {
-    if (!o->pending) continue;
-    o->pending = false;
-    if (o->old_in) note(o->ndx->delete_key(as_key(*o->ndx, o->old_key), record));
-    if (o->new_in) note(o->ndx->insert_key(as_key(*o->ndx, o->new_key), record));
+  if (&table == table_) {
+    const uint32_t record = table.record_number();
+    for (auto& o : list_) {
+      if (!o->pending) continue;
+      o->pending = false;
+      if (o->old_in) note(o->ndx->delete_key(as_key(*o->ndx, o->old_key), record));
+      if (o->new_in) note(o->ndx->insert_key(as_key(*o->ndx, o->new_key), record));
+    }
   }
+  if (forward_) forward_->after_record_write(table);
 }
 
 void AreaIndexes::after_append(TableFile& table) {
-  if (&table != table_) return;
-  const uint32_t record = table.record_number();
-  IndexKeyValue key;
-  for (auto& o : list_) {
-    bool in = false;
-    if (int r = evaluate(*o, in, key)) {
-      note(r);
-      continue;
+  if (&table == table_) {
+    const uint32_t record = table.record_number();
+    IndexKeyValue key;
+    for (auto& o : list_) {
+      bool in = false;
+      if (int r = evaluate(*o, in, key)) {
+        note(r);
+        continue;
+      }
+      if (in) note(o->ndx->insert_key(as_key(*o->ndx, key), record));
     }
-    if (in) note(o->ndx->insert_key(as_key(*o->ndx, key), record));
   }
+  if (forward_) forward_->after_append(table);
 }
 
 int AreaIndexes::take_error() {

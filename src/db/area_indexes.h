@@ -120,9 +120,11 @@ class AreaIndexes : public TableListener {
   AreaIndexes(const AreaIndexes&) = delete;
   AreaIndexes& operator=(const AreaIndexes&) = delete;
 
-  // The table whose records the indexes follow (becomes its listener); null
-  // detaches.  Indexes are opened only with a table.
-  void attach(TableFile* table);
+  // The table whose records the indexes follow: they become its listener
+  // and pass every event on to forward afterwards (the work area's own
+  // listener).  Null detaches, giving the table back to forward.  Indexes
+  // are opened only with a table.
+  void attach(TableFile* table, TableListener* forward = nullptr);
   TableFile* table() const { return table_; }
 
   // Opens one index (".NDX" added): put at the front of the list, where it
@@ -196,6 +198,7 @@ class AreaIndexes : public TableListener {
   int before_record_write(TableFile& table) override;
   void after_record_write(TableFile& table) override;
   void after_append(TableFile& table) override;
+  void after_read(TableFile& table) override;
   // The first error of keeping the keys since the last call, then 0 again.
   int take_error();
 
@@ -211,6 +214,7 @@ class AreaIndexes : public TableListener {
     IndexKeyValue old_key, new_key;
   };
   int open_one(std::string_view dos_name, bool read_only);
+  int collect_keys(TableFile& table);
   int close_entry(size_t i);
   int evaluate(Open& ix, bool& in, IndexKeyValue& key);
   int build(Open& ix, const RecordSource& source, bool unique, const IndexProgress& progress, size_t memory,
@@ -223,6 +227,7 @@ class AreaIndexes : public TableListener {
 
   IndexCompiler compiler_;
   TableFile* table_ = nullptr;
+  TableListener* forward_ = nullptr;
   std::vector<std::unique_ptr<Open>> list_;
   Open* master_ = nullptr;
   std::vector<char> stored_;  // the record as the file holds it

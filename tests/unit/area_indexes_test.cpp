@@ -280,6 +280,46 @@ TEST_F(AreaIndexesTest, AppendAndChangesKeepEveryIndexUpToDate) {
   t.close();
 }
 
+// The work area's own listener still hears every event, after the indexes,
+// and has the table back when the indexes let go.
+TEST_F(AreaIndexesTest, EventsPassOnToTheAreasListener) {
+  struct Counting : TableListener {
+    int before = 0, after = 0, appended = 0, read = 0;
+    uint32_t keys_when_appended = 0;
+    NdxIndex* index = nullptr;
+    int before_record_write(TableFile&) override { return ++before, 0; }
+    void after_record_write(TableFile&) override { ++after; }
+    void after_append(TableFile&) override {
+      ++appended;
+      keys_when_appended = 0;
+      for (int e = index->first_key(); e == 0; e = index->next_key()) ++keys_when_appended;
+    }
+    void after_read(TableFile&) override { ++read; }
+  } area_listener;
+  TableFile t;
+  make_table(t, kRows);
+  {
+    AreaIndexes area(field_compiler);
+    area.attach(&t, &area_listener);
+    ASSERT_EQ(area.index_on(on("NAME", "C:\\NAME")), 0);
+    area_listener.index = area.master();
+    area_listener.read = 0;
+    append(t, {"NEW", "X", 1});
+    EXPECT_EQ(area_listener.appended, 1);
+    EXPECT_EQ(area_listener.keys_when_appended, 7u);  // the key went in first
+    ASSERT_EQ(t.read_record(2), 0);
+    t.set_character(0, "X");
+    ASSERT_EQ(t.flush_record(), 0);
+    EXPECT_EQ(area_listener.before, 1);
+    EXPECT_EQ(area_listener.after, 1);
+    EXPECT_EQ(area_listener.read, 1);
+    area.close_all();
+  }
+  ASSERT_EQ(t.read_record(1), 0);
+  EXPECT_EQ(area_listener.read, 2);
+  t.close();
+}
+
 TEST_F(AreaIndexesTest, UniqueIndexKeepsTheFirstRecordOfAKey) {
   TableFile t;
   make_table(t, kRows);
