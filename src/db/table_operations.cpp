@@ -102,6 +102,15 @@ int zap_table(TableFile& table, AreaIndexes* indexes, bool unique_switch) {
   if (table.record_count() == 0) return 0;
   if (int r = table.truncate_records(0)) return r;
   if (int r = table.update_header()) return r;
+  if (MemoFile* memo = table.memo()) {
+    // The memo file as a new one: the header and the end byte.
+    char bytes[kMemoBlock + 1] = {};
+    bytes[0] = 1;  // next free block
+    bytes[kMemoBlock] = 0x1a;
+    if (int r = table.slots().write_at(memo->slot, 0, bytes, sizeof bytes)) return r;
+    if (int r = table.slots().truncate(memo->slot, sizeof bytes)) return r;
+    memo->next_free = memo->header_next_free = 1;
+  }
   if (indexes) return indexes->reindex(unique_switch);
   return 0;
 }

@@ -47,7 +47,8 @@ int sort_table(TableFile& source, const SortOptions& options);
 // records is left alone; with every record deleted it is ZAP.
 int pack_table(TableFile& table, AreaIndexes* indexes, bool unique_switch,
                const IndexProgress& progress = {});
-// ZAP: every record removed, the open indexes rebuilt (empty).
+// ZAP: every record removed, the memo file emptied as a new one, the open
+// indexes rebuilt (empty).
 int zap_table(TableFile& table, AreaIndexes* indexes, bool unique_switch);
 
 }  // namespace kor::db

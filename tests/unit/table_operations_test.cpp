@@ -177,6 +177,20 @@ TEST_F(TableOperationsTest, SortAndPackKeepMemoContents) {
     sorted.push_back(std::string(s.field_bytes(0)).substr(0, 1) + ":" + note);
   }
   EXPECT_EQ(sorted, (std::vector<std::string>{"a:first", "b:", "c:" + rows[0].second, "d:fourth"}));
+  // ZAP empties the memo file too; a new memo goes to block 1 again.
+  ASSERT_EQ(zap_table(s, nullptr, false), 0);
+  EXPECT_EQ(s.record_count(), 0u);
+  ASSERT_EQ(s.start_append(), 0);
+  ASSERT_EQ(s.write_memo(1, "again"), 0);
+  ASSERT_EQ(s.flush_record(), 0);
+  EXPECT_EQ(std::string(s.field_bytes(1)), "         1");
+  ASSERT_EQ(s.close(), 0);
+  EXPECT_EQ(fs::file_size(root_ / "MS.DBT"), 512u + 5 + 2);  // header block, text, two end bytes
+  ASSERT_EQ(s.open("C:\\MS.DBF", 2), 0);
+  ASSERT_EQ(s.read_record(1), 0);
+  std::string again;
+  ASSERT_EQ(s.read_memo(1, again), 0);
+  EXPECT_EQ(again, "again");
   s.close();
 }
 
