@@ -6,6 +6,11 @@
 // "Y" or "N"; any other kind is error 92.  A FOR condition that gives no
 // logical value is error 5.
 //
+// A key that is one field (not a memo or picture), or character fields
+// joined by "+", is made by copying the field bytes (a numeric field's value,
+// a date field's day number, a logical field's "Y" or "N") without running
+// the interpreter.
+//
 // Fields are read by the interpreter through the work area that is current
 // when a block runs: the run hook puts the table's area in place around the
 // evaluation (empty: evaluate as things stand).

@@ -118,6 +118,68 @@ TEST_F(IndexExpressionsTest, KeyKindsAndTheFieldCheck) {
   t.close();
 }
 
+// Field-list keys are made from the field bytes without running a block.
+TEST_F(IndexExpressionsTest, FieldListKeysCopyTheFields) {
+  TableFile t;
+  ASSERT_EQ(t.create("C:\\F.DBF", {{"NAME", 'C', 5, 0},
+                                   {"CITY", 'C', 3, 0},
+                                   {"QTY", 'N', 6, 2},
+                                   {"DAY", 'D', 8, 0},
+                                   {"OK", 'L', 1, 0},
+                                   {"REMARK", 'M', 10, 0}}),
+            0);
+  ASSERT_EQ(t.start_append(), 0);
+  t.set_character(0, "ab");
+  t.set_character(1, "xyz");
+  t.set_numeric(2, -12.5);
+  t.set_date(3, 2447893);
+  t.set_logical(4, true);
+  ASSERT_EQ(t.flush_record(), 0);
+  int runs = 0;
+  IndexCompiler compile = macro_index_compiler([&](TableFile&, const std::function<void()>& f) {
+    ++runs;
+    f();
+  });
+  struct Case {
+    const char* text;
+    bool numeric;
+    std::string key;
+    double number;
+  } cases[] = {
+      {"NAME", false, "ab   ", 0},
+      {"name+city", false, "ab   xyz", 0},
+      {" CITY + NAME ", false, "xyzab   ", 0},
+      {"QTY", true, "", -12.5},
+      {"DAY", true, "", 2447893},
+      {"OK", false, "Y", 0},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<IndexExpressions> e;
+    ASSERT_EQ(compile(c.text, "", t, e), 0) << c.text;
+    IndexKeyValue v;
+    ASSERT_EQ(e->key(t, v), 0) << c.text;
+    EXPECT_EQ(v.numeric, c.numeric) << c.text;
+    EXPECT_EQ(v.text, c.key) << c.text;
+    EXPECT_EQ(v.number, c.number) << c.text;
+  }
+  EXPECT_EQ(runs, 0);
+  // Not field lists: a number joined to a text, a memo, an expression.
+  std::unique_ptr<IndexExpressions> e;
+  expect_error(64, [&] { compile("NAME+OTHER", "", t, e); });
+  for (const char* text : {"NAME+QTY", "REMARK", "NAME-CITY"}) {
+    ASSERT_NO_THROW(compile(text, "", t, e)) << text;
+    runs = 0;
+    IndexKeyValue v;
+    try {
+      e->key(t, v);
+    } catch (const kor::interp::ErrorUnwind&) {
+      kor::interp::reset_stack();
+    }
+    EXPECT_EQ(runs, 1) << text;
+  }
+  t.close();
+}
+
 TEST_F(IndexExpressionsTest, IndexOnAnExpressionFollowsTheRecords) {
   TableFile t;
   make(t, {{"pear", 4}, {"Apple", 0}, {"fig", 9}, {"apricot", 2}});
