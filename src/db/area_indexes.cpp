@@ -494,7 +494,8 @@ int AreaIndexes::index_on(const IndexOnOptions& options) {
 }
 
 int AreaIndexes::reindex(bool unique_switch, const IndexProgress& progress, size_t memory,
-                         std::string_view temp_directory) {
+                         std::string_view temp_directory,
+                         const std::function<RecordSource()>& visible_records) {
   if (!table_ || !table_->is_open()) return 81;
   if (int r = table_->flush_record()) return r;
   for (auto& o : list_) {
@@ -526,8 +527,8 @@ int AreaIndexes::reindex(bool unique_switch, const IndexProgress& progress, size
       text.replace(text.find("%s"), 2, file_base_name(o->name));
       progress.message(text);
     }
-    if (int r = build(*o, RecordSource{}, unique_switch, progress, memory, std::string(temp_directory)))
-      return r;
+    RecordSource source = unique_switch && visible_records ? visible_records() : RecordSource{};
+    if (int r = build(*o, source, unique_switch, progress, memory, std::string(temp_directory))) return r;
   }
   return 0;
 }

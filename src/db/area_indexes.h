@@ -190,9 +190,13 @@ class AreaIndexes : public TableListener {
   // to the top afterwards.
   int index_on(const IndexOnOptions& options);
   // REINDEX: rebuilds every open index in list order from its key and FOR
-  // texts (the unique flag from the unique switch at that moment).
+  // texts (the unique flag from the unique switch at that moment).  Other
+  // indexes take every record of the file; unique ones take their keys one
+  // by one from a source that visible_records makes for each (the records
+  // the area shows), or from every record when it is empty.
   int reindex(bool unique_switch, const IndexProgress& progress = {}, size_t memory = kSortDefaultMemory,
-              std::string_view temp_directory = "");
+              std::string_view temp_directory = "",
+              const std::function<RecordSource()>& visible_records = {});
 
   // --- following the records ---------------------------------------------
   int before_record_write(TableFile& table) override;

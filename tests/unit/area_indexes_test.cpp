@@ -493,6 +493,21 @@ TEST_F(AreaIndexesTest, IndexOnThroughTheExternalMergeAndReindex) {
   for (auto& e : expected(keys))
     if (first_of_each.empty() || first_of_each.back().first != e.first) first_of_each.push_back(e);
   EXPECT_EQ(walk(*area.master()), first_of_each);
+  // A unique REINDEX over the records the area shows: every record but the
+  // first 1500 (as if deleted under SET DELETED) gives the first of each key
+  // among the rest.
+  auto from_1501 = [] {
+    auto next = std::make_shared<uint32_t>(1500);
+    return RecordSource(
+        [next](TableFile& table) { return *next >= table.record_count() ? 39 : table.read_record(++*next); });
+  };
+  ASSERT_EQ(area.reindex(true, {}, 2048, "C:\\TMP\\", from_1501), 0);
+  std::vector<std::pair<std::string, uint32_t>> first_of_rest;
+  for (auto& e : expected(keys))
+    if (e.second > 1500 && (first_of_rest.empty() || first_of_rest.back().first != e.first))
+      first_of_rest.push_back(e);
+  EXPECT_EQ(walk(*area.master()), first_of_rest);
+  ASSERT_EQ(area.reindex(true, {}, 2048, "C:\\TMP\\"), 0);
   area.close_all();
 
   // Reopened, the rebuilt file reads the same.
