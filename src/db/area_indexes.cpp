@@ -72,6 +72,7 @@ int AreaIndexes::open_one(std::string_view dos_name, bool read_only) {
     if (it->second != this) return kErrIndexInOtherArea;
     for (auto& o : list_)
       if (o->registry_key == key) master_ = o.get();
+    if (!first_named_) first_named_ = master_;
     return 0;
   }
   int error = 0;
@@ -88,6 +89,8 @@ int AreaIndexes::open_one(std::string_view dos_name, bool read_only) {
   o->ndx = std::move(ndx);
   o->expr = std::move(expr);
   master_ = o.get();
+  if (!first_named_) first_named_ = master_;
+  ++fresh_;
   files[key] = this;
   list_.insert(list_.begin(), std::move(o));
   return 0;
@@ -97,16 +100,26 @@ int AreaIndexes::open_index(std::string_view dos_name, bool read_only) {
   return open_one(dos_name, read_only);
 }
 
+void AreaIndexes::number_indexes() {
+  // Each one opened went to the front: the run stands there in reverse.
+  std::reverse(list_.begin(), list_.begin() + std::ptrdiff_t(std::min(fresh_, list_.size())));
+  if (first_named_) master_ = first_named_;
+  fresh_ = 0;
+  first_named_ = nullptr;
+}
+
 int AreaIndexes::open_indexes(const std::vector<std::string>& names, bool read_only) {
-  // Each one opened goes to the front: the last named first, so that the
-  // first named ends at the front as the master.
-  for (size_t i = names.size(); i-- > 0;)
-    if (int r = open_one(names[i], read_only)) return r;
-  return 0;
+  int result = 0;
+  for (const std::string& name : names)
+    if ((result = open_one(name, read_only))) break;
+  number_indexes();
+  return result;
 }
 
 int AreaIndexes::close_entry(size_t i) {
   Open* o = list_[i].get();
+  if (i < fresh_) --fresh_;
+  if (first_named_ == o) first_named_ = nullptr;
   int r = o->ndx->close();
   open_files().erase(o->registry_key);
   if (master_ == o) master_ = nullptr;

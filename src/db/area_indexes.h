@@ -131,9 +131,11 @@ class AreaIndexes : public TableListener {
   // is the master index.  An index already open in this area becomes the
   // master; one open in another area is error 87.
   int open_index(std::string_view dos_name, bool read_only = false);
-  // Opens a list of names so that the list keeps their order and the first
-  // named is the master (USE ... INDEX a, b and SET INDEX TO a, b): the
-  // first error stops it.
+  // After a run of open_index calls (USE ... INDEX a, b; SET INDEX TO a, b):
+  // the indexes opened by the run take the order they were named in, ahead
+  // of those open before, and the first named becomes the master.
+  void number_indexes();
+  // open_index for each name, then number_indexes: the first error stops it.
   int open_indexes(const std::vector<std::string>& names, bool read_only = false);
   // Closes every index: the first error met.
   int close_all();
@@ -234,7 +236,9 @@ class AreaIndexes : public TableListener {
   TableListener* forward_ = nullptr;
   std::vector<std::unique_ptr<Open>> list_;
   Open* master_ = nullptr;
-  std::vector<char> stored_;  // the record as the file holds it
+  size_t fresh_ = 0;             // opened at the front since the last numbering
+  Open* first_named_ = nullptr;  // the first index of that run
+  std::vector<char> stored_;     // the record as the file holds it
   std::vector<char> changed_;
   int error_ = 0;
 };

@@ -189,6 +189,23 @@ TEST_F(AreaIndexesTest, OpenListMasterAndTheFunctions) {
   EXPECT_EQ(area.count(), 2u);
   EXPECT_EQ(area.master_order(), 2);
 
+  // The statements open one index at a time and number them afterwards.
+  ASSERT_EQ(area.close_all(), 0);
+  ASSERT_EQ(area.open_index("C:\\BYCITY"), 0);
+  ASSERT_EQ(area.open_index("C:\\BYNAME"), 0);
+  area.number_indexes();
+  EXPECT_EQ(area.file_name(1), "C:\\BYCITY.NDX");
+  EXPECT_EQ(area.file_name(2), "C:\\BYNAME.NDX");
+  EXPECT_EQ(area.master_order(), 1);
+  // A later run goes ahead of what was open; one named again stays where it is.
+  ASSERT_EQ(area.close_index("C:\\BYNAME"), 0);
+  ASSERT_EQ(area.open_indexes({"C:\\BYNAME", "C:\\BYCITY"}), 0);
+  EXPECT_EQ(area.file_name(1), "C:\\BYNAME.NDX");
+  EXPECT_EQ(area.file_name(2), "C:\\BYCITY.NDX");
+  EXPECT_EQ(area.master_order(), 1);
+  ASSERT_EQ(area.close_all(), 0);
+  ASSERT_EQ(area.open_indexes({"C:\\BYNAME", "C:\\BYCITY"}), 0);
+
   // Another area may not open it.
   TableFile t2;
   ASSERT_EQ(t2.open("C:\\PEOPLE.DBF", 2), 0);
