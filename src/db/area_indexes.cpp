@@ -495,7 +495,9 @@ int AreaIndexes::index_on(const IndexOnOptions& options) {
     text.replace(text.find("%s"), 2, index_base);
     options.progress.message(text);
   }
-  int r = build(*o, options.source, options.unique, options.progress, options.memory, options.temp_directory);
+  int r = options.leave_empty ? 0
+                              : build(*o, options.source, options.unique, options.progress, options.memory,
+                                      options.temp_directory);
   if (r) {
     o->ndx->close();
     return r;

@@ -98,6 +98,7 @@ struct IndexOnOptions {
   std::string for_text;  // empty for none
   bool unique = false;   // the statement's UNIQUE or the unique switch
   bool ignore_case = false;
+  bool leave_empty = false;  // create the file only, with no keys
   // Where the records come from; empty means every record of the file.  A
   // unique index takes its keys one by one in this order (the first record
   // of a key keeps it), any other is built through the sorting engine.

@@ -558,6 +558,11 @@ TEST_F(AreaIndexesTest, IndexOnAnEmptyTableAndNumbers) {
   EXPECT_EQ(area.master()->root_page(), 1u);
   EXPECT_EQ(area.master()->next_free_page(), 2u);
   EXPECT_EQ(area.index_on(on("", "C:\\G")), 92);
+  IndexOnOptions empty = on("NAME", "C:\\H");
+  empty.leave_empty = true;
+  ASSERT_EQ(area.index_on(empty), 0);
+  EXPECT_EQ(area.first(r), 85);
+  EXPECT_EQ(fs::file_size(root_ / "H.NDX"), 1024u);
   area.close_all();
   t.close();
 }
