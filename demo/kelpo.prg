@@ -1,6 +1,7 @@
 * kelpo.prg - a small application that shows what the run-time system does.
 * It grows with the system: for now memory variables, arrays, procedures,
-* user-defined functions, loops, output, string and date functions, macros.
+* user-defined functions, loops, output, string and date functions, macros,
+* and a table of customers (CUSTOMER.DBF beside the program).
 CLEAR
 @ 1, 2 SAY "Kelpo - demonstration of the run-time system"
 @ 2, 2 SAY "============================================"
@@ -30,12 +31,20 @@ day = CTOD("02/29/2000")
 @ 16, 4 SAY TOMONEY(1234.56)
 macro = "squares[3] * 2"
 @ 17, 4 SAY "The macro " + macro + " gives " + LTRIM(STR(&macro))
+@ 19, 2 SAY "A table of customers:"
+USE customer
+COUNT FOR city = "Bremen" TO in_bremen
+SUM balance TO owed
+LOCATE FOR balance < 0
+@ 20, 4 SAY LTRIM(STR(RECCOUNT())) + " customers, " + LTRIM(STR(in_bremen)) + " in Bremen, balances " + LTRIM(STR(owed, 10, 2))
+@ 21, 4 SAY "In debt: " + TRIM(name) + " of " + TRIM(city) + ", since " + DTOC(since)
+USE
 DO greet WITH "Kelpo"
 RETURN
 
 PROCEDURE greet
 PARAMETERS who
-@ 19, 2 SAY "Goodbye from " + who + "."
+@ 23, 2 SAY "Goodbye from " + who + "."
 RETURN
 
 FUNCTION fact
