@@ -155,6 +155,9 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_file_pair(int opcode);
   void st_erase();
   void st_prompt(int kind);
+  void st_get_clauses();
+  void st_read();
+  void st_set_delimiters();
   void st_cd();
   void declare_external(const std::string& text);  // EXTERNAL, read before the code
   // The statements of the work areas (table_statements.cpp).

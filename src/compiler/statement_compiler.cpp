@@ -631,6 +631,7 @@ void Compiler::statement(const Token& first) {
     case 39: st_prompt(0); return;      // ACCEPT
     case 40: st_prompt(1); return;      // INPUT
     case 41: st_prompt(2); return;      // WAIT
+    case 36: st_read(); return;         // READ
     case 110: fail("END is not a statement here");
     case 89:  // MENU
       if (accept_word("TO")) not_this_language("MENU TO");
@@ -786,6 +787,9 @@ void Compiler::st_at() {
       emit(1);
     }
     emit(op::kSay);
+    if (accept_word("GET")) st_get_clauses();
+  } else if (accept_word("GET")) {
+    st_get_clauses();
   } else if (accept_word("CLEAR")) {
     if (accept_word("TO")) {
       compile_expression();
@@ -798,7 +802,7 @@ void Compiler::st_at() {
   } else if (accept_word("PROMPT")) {
     not_this_language("@ ... PROMPT");
   } else {
-    fail("SAY or CLEAR expected");
+    fail("SAY, GET or CLEAR expected");
   }
   end_record();
 }
@@ -1400,6 +1404,11 @@ void Compiler::st_set() {
   }
   int option = set_option_number(word);
   if (option < 0) fail("Unknown SET option " + word);
+  if (option == kor::interp::kSetDelimiters && !at_end() && is_word(peek(), "TO")) {
+    next();
+    st_set_delimiters();
+    return;
+  }
   if (option == kor::interp::kSetDateStyle && !at_end() && !is_word(peek(), "TO")) {
     // SET DATE AMERICAN, BRITISH, ...: the style by its name.
     const Token& style = next();

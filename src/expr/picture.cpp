@@ -55,17 +55,26 @@ TemplateShape template_shape(std::string_view tmpl) {
   return shape;
 }
 
+// A number's text that does not fit the width it was printed in (the
+// formatter's asterisks, or a text it left longer than the width).
+bool overflows(std::string_view text, int width) {
+  return static_cast<int>(text.size()) > width || text.find('*') != std::string_view::npos;
+}
+
 // Source of a number shown through a numeric template: the number read back
 // from the text and printed again with the template's width and decimals.
+// The exponent of a text in exponent form is kept.  A number that does not
+// fit the template's width comes back as asterisks over that width.
 std::string reformat_number(std::string_view source, const TemplateShape& shape, bool blank_zero) {
   double value = 0.0;
   if (source.find_first_not_of(" .") != std::string_view::npos) {
     std::string digits;
     for (char c : source)
-      if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') digits += c;
+      if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E') digits += c;
     value = kor::expr::parse_number(digits);
   }
   std::string text = kor::expr::format_number(value, shape.width, shape.decimals, NumberEnd::terminated);
+  if (overflows(text, shape.width)) return std::string(static_cast<std::size_t>(shape.width), '*');
   if (value == 0.0 && !text.empty()) {
     if (shape.decimals == 0) {
       if (blank_zero) text.back() = ' ';
@@ -215,8 +224,8 @@ std::string numeric_display(char function, std::string_view tmpl, double x) {
 
   std::string dest(tmpl.size(), ' ');
   if (!(function == 'Z' && x == 0.0)) {
-    const std::string number =
-        kor::expr::format_number(x, shape.width, shape.decimals, NumberEnd::terminated);
+    std::string number = kor::expr::format_number(x, shape.width, shape.decimals, NumberEnd::terminated);
+    if (overflows(number, shape.width)) number = std::string(static_cast<std::size_t>(shape.width), '*');
     std::size_t from = number.size();
     for (std::size_t i = tmpl.size(); i-- > 0 && from > 0;) {
       if (!in_set(tmpl[i], number_positions)) {

@@ -19,6 +19,7 @@
 #include "ui/console.h"
 #include "ui/events.h"
 #include "ui/prompt_statements.h"
+#include "ui/read_statements.h"
 #include "win/file_names.h"
 
 namespace kor::host {
@@ -40,6 +41,7 @@ void install_tables() {
   kor::db::register_area_functions();
   kor::ui::register_event_functions();
   kor::db::register_index_functions();
+  kor::ui::register_read_functions();
 }
 
 void reset_run_state(const ConfigSettings& settings) {
@@ -51,6 +53,7 @@ void reset_run_state(const ConfigSettings& settings) {
   kor::ui::reset_console();
   kor::ui::reset_field_editing();
   kor::ui::reset_events();
+  kor::ui::reset_read_state();
   kor::db::close_all_tables();
   kor::expr::close_all_file_handles();
   // The program before the memory variables: its symbols point into them.

@@ -153,8 +153,4 @@ void clear_output_window() {
   clear_window(current_output_window(), standard_attribute());
 }
 
-// --- GET list ----------------------------------------------------------------
-
-void release_get_list() {}
-
 }  // namespace kor::ui

@@ -178,7 +178,7 @@ std::vector<std::string> wrap_chunks(std::string_view text, int width);
 
 // --- For the rest of the run-time system ------------------------------------
 
-// Releases the GET list (nothing to release until GETs exist).
+// Releases the GET list (CLEAR GETS; read_statements.cpp).
 void release_get_list();
 
 // Installs the statement handlers of the console: ? / ?? (69, 134),

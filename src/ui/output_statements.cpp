@@ -31,6 +31,7 @@
 #include "ui/console.h"
 #include "ui/events.h"
 #include "ui/prompt_statements.h"
+#include "ui/read_statements.h"
 #include "win/dos_path.h"
 
 namespace kor::ui {
@@ -307,6 +308,7 @@ void register_console_statements() {
   set_statement_handler(op::kBeep, beep_statement);
   set_statement_handler(op::kSetAlternateTo, set_alternate_to_statement);
   register_prompt_statements();
+  register_read_statements();
 }
 
 void install_console_sink() {
