@@ -22,8 +22,8 @@ constexpr uint16_t kPicture = 0x001, kValid = 0x002, kError = 0x004, kRange = 0x
 
 void Compiler::st_get_clauses() {
   const Token name = next();
-  if (name.kind != TokenClass::Name && name.kind != TokenClass::Command && name.kind != TokenClass::Function &&
-      name.kind != TokenClass::Clause)
+  if (name.kind != TokenClass::Name && name.kind != TokenClass::Command &&
+      name.kind != TokenClass::Function && name.kind != TokenClass::Clause)
     fail("GET: variable name expected");
   bool element = false;
   if (name.subscript_consumed) {

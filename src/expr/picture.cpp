@@ -67,7 +67,8 @@ bool overflows(std::string_view text, int width) {
 // fit the template's width comes back as asterisks over that width.
 std::string reformat_number(std::string_view source, const TemplateShape& shape, bool blank_zero) {
   // The value's own text already overflowed.
-  if (source.find('*') != std::string_view::npos) return std::string(static_cast<std::size_t>(shape.width), '*');
+  if (source.find('*') != std::string_view::npos)
+    return std::string(static_cast<std::size_t>(shape.width), '*');
   double value = 0.0;
   if (source.find_first_not_of(" .") != std::string_view::npos) {
     std::string digits;

@@ -260,17 +260,20 @@ bool entry_valid(GetEntry& e, bool changed) {
 // Edits entry e; returns whether its variable changed.  The exit key is the
 // last key.
 bool edit_entry(GetEntry& e) {
+  std::string buffer = entry_buffer(e);
+  const std::string prepared = buffer;
   for (;;) {
-    const std::string buffer = entry_buffer(e);
     const std::string finished = edit_field_on_console(e.row, e.col, e.get_var, e.layout, buffer,
                                                        e.edit_attribute, e.display_attribute);
     e.shown = finished;
     // A buffer left as it was prepared stores nothing (a number too wide
     // for its template shows asterisks, which are no value).
-    if (finished == buffer) return false;
+    if (finished == prepared) return false;
     const FieldValue value = field_value(e.get_var, e.layout, finished, current_date_format());
     if (value.error) {
+      // Edited again from what was typed.
       beep();
+      buffer = finished;
       continue;
     }
     const Value current = record_value(*e.var);
@@ -423,7 +426,8 @@ HandlerResult set_delimiters_statement() {
     const std::size_t len = std::strlen(g_clauses.text_a);
     if (len == 0) return kHandlerNext;
     const unsigned char open = static_cast<unsigned char>(g_clauses.text_a[0]);
-    const unsigned char close = static_cast<unsigned char>(len > 1 ? g_clauses.text_a[1] : g_clauses.text_a[0]);
+    const unsigned char close =
+        static_cast<unsigned char>(len > 1 ? g_clauses.text_a[1] : g_clauses.text_a[0]);
     g_set.value[kSetDelimiterChars] = static_cast<int16_t>(open | (close << 8));
   } else {
     g_set.value[kSetDelimiterChars] = static_cast<int16_t>(':' | (':' << 8));
@@ -518,9 +522,8 @@ bool read_active() {
 
 void release_get_list() {
   ReadState& r = g_read;
-  const bool redraw = std::any_of(r.entries.begin(), r.entries.end(), [](const GetEntry& e) {
-    return e.display_attribute != e.third_attribute;
-  });
+  const bool redraw = std::any_of(r.entries.begin(), r.entries.end(),
+                                  [](const GetEntry& e) { return e.display_attribute != e.third_attribute; });
   if (redraw)
     for (GetEntry& e : r.entries)
       if (!(e.flags & (kor::expr::kGetDisplayOnly | kor::expr::kGetControl)))
