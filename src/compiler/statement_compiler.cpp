@@ -1367,6 +1367,23 @@ void Compiler::st_set() {
     tok_.set_source("");
     return;
   }
+  if (is_word(t, "FORMAT")) {
+    // SET FORMAT TO [procedure]: the format procedure READ runs on an
+    // empty GET list (ON ... DO's slot 14).
+    expect_word("TO");
+    begin_record();
+    if (!at_end()) {
+      const Token& n = next();
+      emit_entry(n.text);
+      emit(item::kSecondWord);
+      emit(1);
+    }
+    emit(item::kFlagWord);
+    emit(14);
+    emit(op::kOn);
+    end_record();
+    return;
+  }
   if (is_word(t, "DEFAULT")) {
     begin_record();
     expect_word("TO");

@@ -9,6 +9,7 @@
 #include "expr/picture.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
+#include "interp/key_bindings.h"
 #include "interp/set_options.h"
 #include "interp/value.h"
 #include "interp/value_stack.h"
@@ -68,7 +69,8 @@ struct ReadState {
   int current = 0;        // 1-based, 0 outside READ
   int pending = kNoMove;  // the move asked for by GETNO/USERSTAT
   bool active = false;
-  bool running = false;  // a READ is running (perhaps nested)
+  bool running = false;    // a READ is running (perhaps nested)
+  bool in_format = false;  // the format procedure is running for a READ
   bool updated = false;
   bool exit_flag = false;
   bool wrap = true;
@@ -389,6 +391,19 @@ HandlerResult read_statement() {
   ReadState& r = g_read;
   const int16_t flags = g_clauses.flag_word;
   const int start = g_clauses.second_word;
+  // A READ inside the format procedure returns at once: the READ that ran
+  // the procedure reads its GETs.
+  if (r.in_format) return kHandlerNext;
+  if (r.entries.empty() && g_bindings.format && !r.running) {
+    r.in_format = true;
+    try {
+      run_procedure_nested(g_bindings.format);
+    } catch (...) {
+      r.in_format = false;
+      throw;
+    }
+    r.in_format = false;
+  }
   if (r.entries.empty() || r.first >= static_cast<int>(r.entries.size())) {
     r.updated = false;
     return kHandlerNext;
