@@ -164,6 +164,9 @@ HandlerResult get_statement() {
   g_clauses.condition = nullptr;
   g_clauses.second_condition = nullptr;
   if (static_cast<int>(g_read.entries.size()) >= kMaxGets) raise_error(kErrorTooManyGets);
+  // Never moved: a READ keeps its entry while a VALID or WHEN runs GETs of
+  // its own.
+  g_read.entries.reserve(kMaxGets);
   if (g_clauses.variable_list.empty()) raise_error(kCorruptCode);
   VariableRecord* rec = g_clauses.variable_list.front();
   while (rec->kind == kPointer && rec->target) rec = rec->target;
