@@ -15,6 +15,7 @@
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 #include "ui/console.h"
+#include "ui/events.h"
 #include "ui/field_editor.h"
 #include "ui/prompt_statements.h"
 #include "win/input_queue.h"
@@ -384,7 +385,10 @@ void run_read(int16_t flags, int start) {
       break;
     }
   }
-  if (!edited_any && first < end) g_field_edit.last_key = kor::win::wait_key();
+  if (!edited_any && first < end) {
+    wait_for_key_event();
+    g_field_edit.last_key = g_events.last_key;
+  }
   (void)flags;
   r.first = first;
   if (changed_any) r.updated = true;
