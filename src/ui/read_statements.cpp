@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "db/work_area.h"
 #include "expr/function_dispatch.h"
 #include "expr/picture.h"
 #include "interp/errors.h"
@@ -49,6 +50,7 @@ struct GetEntry {
   int16_t display_attribute = 0;
   int16_t third_attribute = 0;
   VariableRecord* var = nullptr;
+  uint32_t record = 0;  // the record a field's area stood on at the GET
   std::string name;
   GetVariable get_var;
   std::string picture;
@@ -93,7 +95,20 @@ kor::expr::PictureSettings picture_settings() {
   return s;
 }
 
-Value record_value(const VariableRecord& rec) {
+// The work area of a table field, or null for a memory variable.
+kor::db::WorkArea* field_area(const VariableRecord& rec) {
+  if (rec.area == kMemoryArea || !rec.field_place) return nullptr;
+  return kor::db::work_area(rec.area);
+}
+
+// The record the area of a field stands on (0 for memory variables).
+uint32_t field_record(const VariableRecord& rec) {
+  kor::db::WorkArea* area = field_area(rec);
+  return area ? area->table().record_number() : 0;
+}
+
+Value record_value(VariableRecord& rec) {
+  if (kor::db::WorkArea* area = field_area(rec)) area->load_field(rec);
   Value v;
   v.kind = rec.kind;
   switch (rec.kind) {
@@ -171,7 +186,10 @@ HandlerResult get_statement() {
   if (g_clauses.variable_list.empty()) raise_error(kCorruptCode);
   VariableRecord* rec = g_clauses.variable_list.front();
   while (rec->kind == kPointer && rec->target) rec = rec->target;
-  if (rec->kind == kInteger) {
+  const bool is_field = field_area(*rec) != nullptr;
+  if (is_field) {
+    // A field keeps its kind and width.
+  } else if (rec->kind == kInteger) {
     const int16_t i = rec->v.i;
     rec->kind = kNumeric;
     rec->v.num = i;
@@ -183,9 +201,12 @@ HandlerResult get_statement() {
   }
   GetEntry e;
   e.var = rec;
+  e.record = field_record(*rec);
+  record_value(*rec);
   e.name = rec->name;
   e.get_var.kind = rec->kind;
-  e.get_var.width = rec->kind == kCharacter ? static_cast<int>(rec->text.size()) : rec->width;
+  e.get_var.width =
+      rec->kind == kCharacter && !field_area(*rec) ? static_cast<int>(rec->text.size()) : rec->width;
   e.get_var.decimals = rec->kind == kNumeric ? rec->decimals : 0;
   if (mask & kClausePicture) e.picture = g_clauses.text_a;
   if (mask & kClauseMessage) {
@@ -250,8 +271,9 @@ bool evaluate_logical(const uint16_t* block) {
 // RANGE, then VALID (with flag 0x04 only after a change).
 bool entry_valid(GetEntry& e, bool changed) {
   if (e.has_range) {
-    if (e.var->kind != kNumeric && e.var->kind != kInteger) raise_error(kErrorRangeNotNumeric);
-    const double x = e.var->kind == kNumeric ? e.var->v.num : e.var->v.i;
+    const Value v = record_value(*e.var);
+    if (v.kind != kNumeric && v.kind != kInteger) raise_error(kErrorRangeNotNumeric);
+    const double x = v.kind == kNumeric ? v.num : v.i;
     if (x < e.low || x > e.high) {
       beep();
       return false;
@@ -284,6 +306,8 @@ bool edit_entry(GetEntry& e) {
     }
     const Value current = record_value(*e.var);
     if (!value.stored || !field_differs(value, current)) return false;
+    // A field is stored only into the record its GET was made on.
+    if (field_area(*e.var) && field_record(*e.var) != e.record) return false;
     if (const int error = assign_value(*e.var, as_value(value))) raise_error(error);
     return true;
   }
