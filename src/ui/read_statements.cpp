@@ -552,9 +552,12 @@ void fn_readins() {
 void fn_updated() {
   const int count = pop_integer();
   if (count >= 1) {
-    pop_integer();
-    // Work areas keep no changed-record flag yet: nothing has changed.
-    push_logical(false);
+    // The changed-record flag of work area n (1 to 26; any other number
+    // the current one).
+    const int n = pop_integer();
+    const int slot = n >= 1 && n <= 26 ? n - 1 : g_clauses.selected_area;
+    kor::db::WorkArea* area = kor::db::work_area(slot);
+    push_logical(area && area->table().record_changed());
     return;
   }
   push_logical(g_read.updated);
