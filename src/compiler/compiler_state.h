@@ -122,6 +122,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   char consumed_bracket(const Token& t) const;
   void st_output(bool new_line);
   void st_at();
+  void st_at_box();
   void st_if();
   void st_elseif();
   void st_else();

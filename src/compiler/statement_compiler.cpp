@@ -799,10 +799,12 @@ void Compiler::st_at() {
     } else {
       emit(op::kClearToEnd);
     }
+  } else if (accept_word("TO")) {
+    st_at_box();
   } else if (accept_word("PROMPT")) {
     not_this_language("@ ... PROMPT");
   } else {
-    fail("SAY, GET or CLEAR expected");
+    fail("SAY, GET, CLEAR or TO expected");
   }
   end_record();
 }

@@ -32,6 +32,7 @@ void install_tables() {
   kor::interp::register_error_statements();
   kor::interp::register_set_statement();
   kor::ui::register_console_statements();
+  kor::ui::register_drawing_statements();
   kor::ui::install_console_sink();
   kor::db::install_table_lookup();
 
@@ -42,6 +43,7 @@ void install_tables() {
   kor::ui::register_event_functions();
   kor::db::register_index_functions();
   kor::ui::register_read_functions();
+  kor::ui::register_console_functions();
 }
 
 void reset_run_state(const ConfigSettings& settings) {

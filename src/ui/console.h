@@ -185,6 +185,11 @@ void release_get_list();
 // @ row, col (71), SAY (74), the clearing forms (86, 87, 190, 82, 84),
 // BEEP (81) and SET ALTERNATE TO (153).
 void register_console_statements();
+// The box statement @ ... TO (88).
+void register_drawing_statements();
+// ROW, COL, ISCOLOR, SAYVIDEO, GETVIDEO and DISPTYPE; after the function
+// families, which leave them not available.
+void register_console_functions();
 // Installs the console as the interpreter's sink for its own output and the
 // console actions of its statements (interp/display.h).
 void install_console_sink();

@@ -3,6 +3,7 @@
 #include "win/cell_grid.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kor::win {
 
@@ -154,6 +155,43 @@ void clear_to_end_of_window(TextWindow& w, int16_t attribute) {
   for (int r = w.cursor_row + 1; r < w.visible_rows; ++r) {
     empty_cells(w, r, 0, w.buffer_cols - 1, attribute);
   }
+}
+
+// --- Boxes ------------------------------------------------------------------------
+
+PixelBox box_frame(int lh, int cw, int r1, int c1, int r2, int c2) {
+  PixelBox b{c1 * cw + 4, r1 * lh + 4, c2 * cw + 4, 0};
+  if (r1 == r2) {
+    b.bottom = b.top + 2;
+  } else {
+    b.bottom = b.top + (std::abs(r2 - r1) + 1) * lh - lh / 2 + 1;
+    b.top += lh / 2;
+  }
+  if (c1 != c2) {
+    b.left += cw / 2;
+    b.right += lh / 2 - 1;
+    if (lh % 2 == 0) {
+      b.left -= 1;
+      b.right += 1;
+    }
+  }
+  return b;
+}
+
+ScreenObject& add_box(TextWindow& w, int r1, int c1, int r2, int c2, int frames, int16_t attribute) {
+  const PixelBox b = box_frame(w.line_height, w.char_width, r1, c1, r2, c2);
+  auto clip = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+  ScreenObject o;
+  o.id = w.next_object_id++;
+  o.left = clip(b.left);
+  o.top = clip(b.top);
+  o.right = clip(b.right);
+  o.bottom = clip(b.bottom);
+  o.kind = kObjectBox;
+  o.count = static_cast<int16_t>(frames);
+  o.attribute = attribute;
+  w.objects.push_back(std::move(o));
+  return w.objects.back();
 }
 
 // --- Screen text -------------------------------------------------------------------

@@ -28,6 +28,12 @@ enum ObjectKind : int16_t {
   // 3 to 8: child controls
 };
 
+// A pixel rectangle: left, top inclusive; right, bottom exclusive.
+struct PixelBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const PixelBox&) const = default;
+};
+
 // A shape drawn over the background when the window is painted, in creation
 // order.  Rectangles are in client pixels (a line's are its two end points).
 struct ScreenObject {
@@ -122,6 +128,19 @@ void clear_region(TextWindow& w, int r1, int c1, int r2, int c2);
 // From the cursor to the end of its row and every row below it to the last
 // visible row.
 void clear_to_end_of_window(TextWindow& w, int16_t attribute);
+
+// --- Boxes -------------------------------------------------------------------
+
+// The frame rectangle of a box from (r1, c1) to (r2, c2) in a grid of line
+// height lh and character width cw, with the 4-pixel margin.  One row gives a
+// frame two pixels high along the top edge of the row; otherwise the top and
+// bottom edges run through the middle of the first and last rows.  With two
+// columns or more the sides move half a cell right (one pixel further apart
+// when lh is even).  Halves are rounded toward zero.
+PixelBox box_frame(int lh, int cw, int r1, int c1, int r2, int c2);
+// Adds a box object (kind 1, `frames` nested frames, the next running id) at
+// the frame rectangle of (r1, c1) to (r2, c2) in the window's grid.
+ScreenObject& add_box(TextWindow& w, int r1, int c1, int r2, int c2, int frames, int16_t attribute);
 
 // --- Screen text -----------------------------------------------------------
 

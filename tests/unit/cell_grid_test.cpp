@@ -255,3 +255,47 @@ TEST(GridWrite, ScrollUpOneLineEmptiesTheLastVisibleRowOnly) {
 }
 
 }  // namespace
+
+// Frame rectangles worked out from the rules: left = c1 cw + 4,
+// right = c2 cw + 4, top = r1 lh + 4; one row: bottom = top + 2; more rows:
+// bottom = top + (|r2 - r1| + 1) lh - lh/2 + 1 and top + lh/2; two columns
+// or more: left + cw/2, right + lh/2 - 1, and with an even lh left - 1,
+// right + 1.
+struct BoxCase {
+  int lh, cw, r1, c1, r2, c2;
+  kor::win::PixelBox expected;
+};
+
+class BoxFrameTest : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(BoxFrameTest, FrameRectangleFollowsTheGrid) {
+  const BoxCase& c = GetParam();
+  EXPECT_EQ(kor::win::box_frame(c.lh, c.cw, c.r1, c.c1, c.r2, c.c2), c.expected);
+}
+
+const BoxCase kBoxCases[] = {
+    {17, 8, 5, 10, 8, 40, {88, 97, 331, 150}},  // edges through the middle of rows 5 and 8
+    {17, 8, 5, 10, 5, 40, {88, 89, 331, 91}},   // flat: two pixels along the top of row 5
+    {16, 8, 5, 10, 8, 40, {87, 92, 332, 141}},  // even line height: one pixel wider each side
+    {16, 8, 5, 10, 5, 40, {87, 84, 332, 86}},
+    {17, 8, 2, 3, 6, 3, {28, 46, 28, 116}},      // one column: no half-cell shift
+    {17, 8, 8, 10, 5, 40, {88, 148, 331, 201}},  // rows given upwards: the height of |r2 - r1|
+    {12, 6, 0, 0, 1, 1, {6, 10, 16, 23}},        // 4+3-1, 4+6, 4+6+5+1, 4+2*12-6+1
+};
+INSTANTIATE_TEST_SUITE_P(Cases, BoxFrameTest, ::testing::ValuesIn(kBoxCases));
+
+TEST(Boxes, AddBoxAppendsANumberedBoxInTheWindowGrid) {
+  kor::win::TextWindow w = kor::win::make_text_window(25, 80, 26, 80, 240);
+  w.line_height = 17;
+  w.char_width = 8;
+  kor::win::add_box(w, 5, 10, 8, 40, 2, 112);
+  kor::win::add_box(w, 1, 1, 1, 2, 1, 240);
+  ASSERT_EQ(w.objects.size(), 2u);
+  const kor::win::ScreenObject& o = w.objects[0];
+  EXPECT_EQ(o.kind, kor::win::kObjectBox);
+  EXPECT_EQ(o.count, 2);
+  EXPECT_EQ(o.attribute, 112);
+  EXPECT_EQ((kor::win::PixelBox{o.left, o.top, o.right, o.bottom}), (kor::win::PixelBox{88, 97, 331, 150}));
+  EXPECT_EQ(o.id, 2);
+  EXPECT_EQ(w.objects[1].id, 3);
+}
