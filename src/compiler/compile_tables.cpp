@@ -17,6 +17,7 @@ const SetName kSetOptionNames[] = {
     {"ALTERNATE", kor::interp::kSetAlternate},
     {"BELL", kor::interp::kSetBell},
     {"CENTURY", kor::interp::kSetCentury},
+    {"COLOR", kor::interp::kSetColor},
     {"CONFIRM", kor::interp::kSetConfirm},
     {"CONSOLE", kor::interp::kSetConsole},
     {"DATE", kor::interp::kSetDateStyle},

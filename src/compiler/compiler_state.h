@@ -123,6 +123,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_output(bool new_line);
   void st_at();
   void st_at_box();
+  void st_set_color(int option);
   void st_if();
   void st_elseif();
   void st_else();

@@ -68,4 +68,11 @@ enum SetOption : int {
 };
 inline constexpr int kSetOptionCount = 60;
 
+// SET COLOR (option 5): a colour word of -1 leaves that colour unchanged; a
+// flag word of -2 takes the colours from text buffer A; a second word of -3
+// says the record carries no colours (ON, OFF).
+inline constexpr int kColourUnchanged = -1;
+inline constexpr int kColourFromText = -2;
+inline constexpr int kNoColours = -3;
+
 }  // namespace kor::interp

@@ -18,7 +18,13 @@ constexpr bool kHasVariable[kSetOptionCount] = {
     0, 1, 1, 1, 0, 1, 1, 1, 0, 0,  // 40-49 (44, 48, 49 special)
     1, 1, 1, 0, 1, 1, 1, 0, 0, 0,  // 50-59
 };
+ColourOptionHandler g_colour_option_handler = nullptr;
+
 }  // namespace
+
+void set_colour_option_handler(ColourOptionHandler handler) {
+  g_colour_option_handler = handler;
+}
 
 void SetOptionTable::reset() {
   for (int16_t& v : value) v = 0;
@@ -52,7 +58,11 @@ HandlerResult set_option_statement() {
   switch (k) {
     case kSetColor:
     case kSetStandardColor:
-    case kSetIntensity: statement_not_available("SET COLOR");
+    case kSetIntensity:
+      if (!g_colour_option_handler)
+        statement_not_available(k == kSetIntensity ? "SET INTENSITY" : "SET COLOR");
+      g_colour_option_handler(k);
+      return kHandlerNext;
     case kSetDevicePrinter:
       if (v) statement_not_available("SET DEVICE TO PRINTER");
       return kHandlerNext;

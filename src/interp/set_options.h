@@ -22,4 +22,10 @@ inline int16_t set_value(int k) {
 // SET option statement (opcode 147).
 HandlerResult set_option_statement();
 
+// The console's part of SET COLOR (5), the standard colour (11) and SET
+// INTENSITY (34): called with the option number, the values in the clause
+// registers.  Without one those options are not available.
+using ColourOptionHandler = void (*)(int option);
+void set_colour_option_handler(ColourOptionHandler handler);
+
 }  // namespace kor::interp

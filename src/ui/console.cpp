@@ -66,7 +66,18 @@ int colour_nibble(uint8_t red, uint8_t green, uint8_t blue) {
   return n;
 }
 
+namespace {
+Rgb g_default_window_colour{255, 255, 255};
+Rgb g_default_text_colour{0, 0, 0};
+}  // namespace
+
+void reset_default_colours(bool colour_display) {
+  set_default_colours(colour_display, g_default_window_colour, g_default_text_colour);
+}
+
 void set_default_colours(bool colour_display, Rgb window_colour, Rgb text_colour) {
+  g_default_window_colour = window_colour;
+  g_default_text_colour = text_colour;
   g_colours.colour_display = colour_display;
   int16_t normal = 240, enhanced = 15;
   if (colour_display) {

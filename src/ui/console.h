@@ -68,6 +68,22 @@ struct Rgb {
 // (background << 4) | foreground from the window and window-text colours, and
 // the enhanced attributes its complement (low 8 bits).
 void set_default_colours(bool colour_display, Rgb window_colour, Rgb text_colour);
+// The default colours again for a colour flag, from the window and
+// window-text colours last given to set_default_colours (white and black
+// until then).
+void reset_default_colours(bool colour_display);
+
+// SET COLOR TO standard, enhanced (-1 leaves one unchanged): a standard
+// colour sets the standard and SAY attributes and is selected, an enhanced
+// colour the enhanced, saved-enhanced and active-GET attributes; both after
+// the monochrome reduction.
+void set_colours(int standard, int enhanced);
+// The colour numbers of a colour text: its items separated by commas (outside
+// quotes and brackets), each an expression evaluated as a macro; an empty item
+// is -1.  At most three items count.
+std::vector<int> colour_text_numbers(std::string_view text);
+// SET option 5, 11 and 34 with the clause registers (interp/set_options.h).
+void colour_option(int option);
 
 // --- Windows -------------------------------------------------------------------
 //

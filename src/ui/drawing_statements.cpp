@@ -7,6 +7,7 @@
 #include "expr/function_dispatch.h"
 #include "expr/function_signatures.h"
 #include "interp/interpreter.h"
+#include "interp/set_options.h"
 #include "interp/value_stack.h"
 #include "ui/console.h"
 
@@ -49,6 +50,7 @@ void fn_disptype() {
 
 void register_drawing_statements() {
   set_statement_handler(op::kBox, box_statement);
+  set_colour_option_handler(colour_option);
 }
 
 void register_console_functions() {
