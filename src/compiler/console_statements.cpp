@@ -14,6 +14,11 @@
 // text goes to text buffer A with the flag word -2.  ON, OFF and TO alone
 // (which sets the default colours, as ON does) carry no colours: the second
 // word is -3 then and the flag word says on (1) or off (0).
+//
+//   TYPE name [TO PRINTER]
+//
+// puts the name into file name 1 and compiles to opcode 76; TO PRINTER is
+// flag-word bit 0x04.
 #include "compiler/compiler_state.h"
 #include "interp/set_option_numbers.h"
 
@@ -99,6 +104,21 @@ void Compiler::st_set_color(int option) {
   emit(kUnchanged);
   emit_integer(option);
   emit(op::kSetOption);
+  end_record();
+}
+
+void Compiler::st_type() {
+  begin_record();
+  push_name_operand();
+  emit(clause::kFileAny);
+  uint16_t flags = 0;
+  if (accept_word("TO")) {
+    expect_word("PRINTER");
+    flags |= 0x04;
+  }
+  emit(item::kFlagWord);
+  emit(flags);
+  emit(op::kType);
   end_record();
 }
 

@@ -550,6 +550,7 @@ void Compiler::statement(const Token& first) {
     case 42: st_output(true); return;   // ?
     case 56: st_output(false); return;  // ??
     case 35: st_at(); return;           // @
+    case 90: st_type(); return;
     case 20: st_if(); return;
     case 111: st_elseif(); return;
     case 21: st_else(); return;

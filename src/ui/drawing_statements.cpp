@@ -1,15 +1,21 @@
-// Boxes drawn by @ r1, c1 TO r2, c2 and the console's query functions:
-// ROW, COL, ISCOLOR, SAYVIDEO, GETVIDEO and DISPTYPE.
+// Boxes drawn by @ r1, c1 TO r2, c2, TYPE, and the console's query
+// functions: ROW, COL, ISCOLOR, SAYVIDEO, GETVIDEO and DISPTYPE.
 //
 // The box record (opcode 88) follows @ r1, c1 (opcode 71), which has moved
 // the cursor to the top-left corner: the stack holds r2 and c2 (c2 on top),
 // the flag word the number of frames (0 means 1; DOUBLE gives 2).
+#include <string>
+
 #include "expr/function_dispatch.h"
 #include "expr/function_signatures.h"
+#include "interp/chosen_directory.h"
+#include "interp/errors.h"
+#include "interp/file_errors.h"
 #include "interp/interpreter.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
 #include "ui/console.h"
+#include "win/file_io.h"
 
 namespace kor::ui {
 
@@ -17,11 +23,59 @@ using namespace kor::interp;
 
 namespace {
 
+inline constexpr size_t kTypePiece = 99;  // characters of a line per read
+
 HandlerResult box_statement() {
   pop_two_integers();
   const int frames = g_clauses.flag_word == 0 ? 1 : g_clauses.flag_word;
   TextWindow& w = current_output_window();
   kor::win::add_box(w, w.cursor_row, w.cursor_col, g_ops.left_int, g_ops.right_int, frames, say_attribute());
+  return kHandlerNext;
+}
+
+// TYPE (76): file name 1, flag-word bit 0x04 TO PRINTER.  The file is looked
+// for by its name, then in the directory chosen by CD.  CR, LF comes first,
+// then each line in pieces of at most 99 characters, each followed by CR, LF,
+// in the SAY attribute.
+HandlerResult type_statement() {
+  if (g_clauses.flag_word & 0x04) statement_not_available("TYPE TO PRINTER");
+  const char* name = g_clauses.file_name_1;
+  int error = 0;
+  kor::win::File in = kor::win::File::open(name, kor::win::FileAccess::Read, error);
+  if (!in.is_open() && (error == kor::win::kDosFileNotFound || error == kor::win::kDosPathNotFound))
+    in = kor::win::File::open(in_chosen_directory(name), kor::win::FileAccess::Read, error);
+  if (!in.is_open()) raise_error(file_error_number(error, kor::win::FileOperation::Open));
+  const int16_t attribute = say_attribute();
+  auto put = [attribute](const std::string& s) { output_text_in(s.data(), s.size(), attribute); };
+  put("\r\n");
+  std::string piece;
+  bool pending = false;  // piece holds text of a line not yet ended
+  char buf[4096];
+  for (;;) {
+    const int64_t n = in.read(buf, sizeof buf);
+    if (n < 0) raise_error(file_error_number(in.error(), kor::win::FileOperation::Read));
+    if (n == 0) break;
+    for (int64_t i = 0; i < n; ++i) {
+      const char ch = buf[i];
+      if (ch == '\n') {
+        if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+        put(piece + "\r\n");
+        piece.clear();
+        pending = false;
+        continue;
+      }
+      if (piece.size() == kTypePiece && !(ch == '\r')) {
+        put(piece + "\r\n");
+        piece.clear();
+      }
+      piece += ch;
+      pending = true;
+    }
+  }
+  if (pending) {
+    if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+    put(piece + "\r\n");
+  }
   return kHandlerNext;
 }
 
@@ -50,6 +104,7 @@ void fn_disptype() {
 
 void register_drawing_statements() {
   set_statement_handler(op::kBox, box_statement);
+  set_statement_handler(op::kType, type_statement);
   set_colour_option_handler(colour_option);
 }
 
