@@ -125,6 +125,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_at_box();
   void st_set_color(int option);
   void st_type();
+  void st_set_message();
   void st_if();
   void st_elseif();
   void st_else();

@@ -15,6 +15,12 @@
 // (which sets the default colours, as ON does) carry no colours: the second
 // word is -3 then and the flag word says on (1) or off (0).
 //
+//   SET MESSAGE TO [expr]
+//
+// is the settings statement (flag word 20): the
+// second word 0 without an operand (the message is erased), otherwise 1 with
+// the value on the stack (a text is shown, a number is the message row).
+//
 //   TYPE name [TO PRINTER]
 //
 // puts the name into file name 1 and compiles to opcode 76; TO PRINTER is
@@ -104,6 +110,22 @@ void Compiler::st_set_color(int option) {
   emit(kUnchanged);
   emit_integer(option);
   emit(op::kSetOption);
+  end_record();
+}
+
+void Compiler::st_set_message() {
+  begin_record();
+  expect_word("TO");
+  uint16_t operand = 0;
+  if (!at_end()) {
+    compile_expression();
+    operand = 1;
+  }
+  emit(item::kFlagWord);
+  emit(20);
+  emit(item::kSecondWord);
+  emit(operand);
+  emit(op::kOn);
   end_record();
 }
 

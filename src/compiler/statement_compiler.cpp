@@ -1433,6 +1433,10 @@ void Compiler::st_set() {
     st_set_color(option);
     return;
   }
+  if (option == kor::interp::kSetMessageRow) {
+    st_set_message();
+    return;
+  }
   if (option == kor::interp::kSetDateStyle && !at_end() && !is_word(peek(), "TO")) {
     // SET DATE AMERICAN, BRITISH, ...: the style by its name.
     const Token& style = next();

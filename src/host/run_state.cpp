@@ -7,6 +7,7 @@
 #include "expr/function_dispatch.h"
 #include "expr/function_families.h"
 #include "host/config.h"
+#include "host/main_window.h"
 #include "interp/chosen_directory.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
@@ -21,6 +22,7 @@
 #include "ui/prompt_statements.h"
 #include "ui/read_statements.h"
 #include "win/file_names.h"
+#include "win/window.h"
 
 namespace kor::host {
 
@@ -33,6 +35,8 @@ void install_tables() {
   kor::interp::register_set_statement();
   kor::ui::register_console_statements();
   kor::ui::register_drawing_statements();
+  kor::ui::g_get_caption = [] { return kor::win::get_window_text(main_window()); };
+  kor::ui::g_set_caption = [](const std::string& text) { kor::win::set_window_text(main_window(), text); };
   kor::ui::install_console_sink();
   kor::db::install_table_lookup();
 

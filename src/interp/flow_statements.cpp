@@ -74,6 +74,12 @@ void post_keyboard_text(const char* text) {
   for (const char* p = text; *p; ++p) kor::win::post_key(static_cast<unsigned char>(*p));
 }
 
+}  // namespace
+
+void (*g_message_setting)(int operand) = nullptr;
+
+namespace {
+
 // ON ... DO and the other settings carried by the flag word.
 HandlerResult on_statement() {
   const int flag = g_clauses.flag_word;       // which setting
@@ -105,7 +111,10 @@ HandlerResult on_statement() {
       if (operand) pop_raw();
       return kHandlerNext;
     case 18: statement_not_available("SET PRINTER TO");
-    case 20: statement_not_available("SET MESSAGE TO");
+    case 20:
+      if (!g_message_setting) statement_not_available("SET MESSAGE TO");
+      g_message_setting(operand);
+      return kHandlerNext;
     case 21: statement_not_available("SET PRINTER TO");
     case 22: statement_not_available("DDE setting");
     case 23: statement_not_available("work area name");

@@ -27,6 +27,9 @@ enum HandlerResult : int16_t {
   kHandlerLeave = -3,   // leave the statement loop
 };
 using StatementHandler = HandlerResult (*)();
+// SET MESSAGE, settings statement 20 (installed by the console): called with
+// the statement's second word, a value on the stack when it is not 0.
+extern void (*g_message_setting)(int operand);
 extern StatementHandler g_statement_table[kStatementCount];
 // Installs a handler for opcode (69..198).
 void set_statement_handler(int opcode, StatementHandler h);

@@ -114,6 +114,7 @@ void reset_console() {
       make_text_window(kConsoleRows, kConsoleCols, kConsoleRows + 1, kConsoleCols, g_colours.standard);
   g_current = nullptr;
   g_cursor_copy = CursorCopy{};
+  reset_message_line();
 }
 
 // --- Cursor --------------------------------------------------------------------

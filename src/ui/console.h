@@ -85,6 +85,23 @@ std::vector<int> colour_text_numbers(std::string_view text);
 // SET option 5, 11 and 34 with the clause registers (interp/set_options.h).
 void colour_option(int option);
 
+// --- Message line ------------------------------------------------------------
+
+// The caption of the console's window, for messages on row -1 (installed by
+// the host; without them such a message shows nowhere).
+extern std::function<std::string()> g_get_caption;
+extern std::function<void(const std::string&)> g_set_caption;
+// Shows a message on the message row (SET option 42), erasing the one shown:
+// SET MESSAGE in the SAY attribute, READ's messages and error texts in
+// theirs.
+void show_message(const std::string& text, int16_t attribute);
+// Erases the shown message, when there is one.
+void erase_message();
+// SET MESSAGE (settings statement 20): operand 0 erases; otherwise a
+// Character value on the stack is shown, any other value is the row.
+void message_setting(int operand);
+void reset_message_line();
+
 // --- Windows -------------------------------------------------------------------
 //
 // The console's windows are the platform's text windows: the record, its

@@ -106,6 +106,7 @@ void register_drawing_statements() {
   set_statement_handler(op::kBox, box_statement);
   set_statement_handler(op::kType, type_statement);
   set_colour_option_handler(colour_option);
+  kor::interp::g_message_setting = message_setting;
 }
 
 void register_console_functions() {

@@ -77,9 +77,6 @@ struct ReadState {
   bool updated = false;
   bool exit_flag = false;
   bool wrap = true;
-  // The message line: where a message is shown now.
-  bool message_shown = false;
-  int message_row = 0, message_col = 0, message_len = 0;
 };
 ReadState g_read;
 
@@ -123,33 +120,8 @@ Value record_value(VariableRecord& rec) {
   return v;
 }
 
-// --- the message line ----------------------------------------------------
-
-void erase_message() {
-  if (!g_read.message_shown) return;
-  TextWindow& w = console();
-  const std::string blank(static_cast<std::size_t>(g_read.message_len), ' ');
-  const int row = w.cursor_row, col = w.cursor_col;
-  write_text(w, g_read.message_row, g_read.message_col, blank.data(), blank.size(), standard_attribute());
-  set_cursor(w, row, col);
-  g_read.message_shown = false;
-}
-
-void show_message(const std::string& text, int16_t attribute) {
-  erase_message();
-  TextWindow& w = console();
-  int row = set_value(kSetMessageRow);
-  if (row < 0 || row >= w.visible_rows) row = w.visible_rows - 1;
-  const int len = std::min<int>(static_cast<int>(text.size()), std::max(w.visible_cols - 1, 0));
-  const int col = (w.visible_cols - len) / 2;
-  const int cursor_row = w.cursor_row, cursor_col = w.cursor_col;
-  write_text(w, row, col, text.data(), static_cast<std::size_t>(len), attribute);
-  set_cursor(w, cursor_row, cursor_col);
-  g_read.message_shown = true;
-  g_read.message_row = row;
-  g_read.message_col = col;
-  g_read.message_len = len;
-}
+// The message line is the console's (ui/console.h: show_message,
+// erase_message).
 
 // --- drawing ---------------------------------------------------------------
 
