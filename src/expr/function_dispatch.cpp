@@ -31,6 +31,8 @@ void call_function(uint16_t id) {
   g_bodies[id]();
 }
 
+FunctionBody g_center_in_window = nullptr;
+
 void set_function_body(int id, FunctionBody body) {
   g_bodies[id] = body;
 }

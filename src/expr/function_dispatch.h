@@ -18,4 +18,9 @@ void set_function_body(int id, FunctionBody body);
 // host).
 void reset_function_table();
 
+// CENTER with five arguments draws in the current output window: the console
+// installs the body, which finds the five arguments on the stack (the count
+// already taken).  Without one that form is not available.
+extern FunctionBody g_center_in_window;
+
 }  // namespace kor::expr

@@ -358,6 +358,10 @@ void fn_rtjust() {
 
 void fn_center() {
   int count = pop_integer();
+  if (count == 5 && g_center_in_window) {
+    g_center_in_window();
+    return;
+  }
   if (count >= 5) {
     for (int k = 0; k < count; ++k) pop_raw();
     set_detail_line("Function not available: CENTER with five arguments");

@@ -4,6 +4,8 @@
 // The box record (opcode 88) follows @ r1, c1 (opcode 71), which has moved
 // the cursor to the top-left corner: the stack holds r2 and c2 (c2 on top),
 // the flag word the number of frames (0 means 1; DOUBLE gives 2).
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "expr/function_dispatch.h"
@@ -16,6 +18,8 @@
 #include "interp/value_stack.h"
 #include "ui/console.h"
 #include "win/file_io.h"
+#include "win/font.h"
+#include "win/grid_paint.h"
 
 namespace kor::ui {
 
@@ -79,6 +83,49 @@ HandlerResult type_statement() {
   return kHandlerNext;
 }
 
+// CENTER(text, row, left, right, slot): a text object (kind 9, id -1, drawn
+// with a transparent background in the SAY attribute) centred between two
+// columns in the font of the slot (1 to 15; other values 0, the window's
+// font), or across the client width when right is 0 or left of left.  No
+// grid margin.  The result is the empty text.
+void fn_center_in_window() {
+  int slot = pop_integer();
+  const int right = pop_integer();
+  const int left = pop_integer();
+  const int row = pop_integer();
+  const std::string text = pop_as_text();
+  if (slot < 1 || slot > 15) slot = 0;
+  TextWindow& w = current_output_window();
+  const std::shared_ptr<kor::win::Font> font = slot ? kor::win::initial_slot_font(slot) : nullptr;
+  const int text_width = font ? font->text_width(text) : static_cast<int>(text.size()) * w.char_width;
+  const int cw = w.char_width;
+  int x;
+  if (right == 0 || right < left) {
+    // The client area: the visible columns and the margin on both sides.
+    const int client_width = w.visible_cols * cw + 2 * kor::win::kGridMargin;
+    x = (client_width - text_width) / 2;
+  } else {
+    x = left * cw + (right * cw - left * cw - text_width) / 2;
+  }
+  const int y = row * w.line_height;
+  auto clip = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+  ScreenObject o;
+  o.id = -1;
+  o.kind = kObjectFontText;
+  o.left = clip(x);
+  o.top = clip(y);
+  o.right = clip(x + text_width);
+  o.bottom = clip(y + w.line_height);
+  o.count = clip(static_cast<int>(text.size()));
+  o.style = static_cast<int16_t>(slot);
+  o.attribute = say_attribute();
+  o.text = text;
+  w.objects.push_back(std::move(o));
+  char* empty = kor::interp::new_string_temp();
+  empty[0] = '\0';
+  kor::interp::push_string(empty);
+}
+
 void fn_row() {
   push_integer(static_cast<int16_t>(cursor_copy_row()));
 }
@@ -117,6 +164,7 @@ void register_console_functions() {
   set_function_body(fn::kSayvideo, fn_sayvideo);
   set_function_body(fn::kGetvideo, fn_getvideo);
   set_function_body(fn::kDisptype, fn_disptype);
+  g_center_in_window = fn_center_in_window;
 }
 
 }  // namespace kor::ui
