@@ -96,6 +96,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void emit_real(double value) override;
   void emit_text(std::string_view text) override;
   void emit_variable(std::string_view name) override;
+  void emit_element(std::string_view name) override;
   void emit_reference(std::string_view name) override;
   void emit_user_call(std::string_view name, int arguments) override;
   int library_function(std::string_view name) const override;

@@ -73,6 +73,13 @@ void Compiler::emit_variable(std::string_view name) {
   emit(symbol_of(std::string(name)));
 }
 
+// An element read: the variable must hold an array when it runs, else the
+// subscripts would stay behind and the variable's own value be taken.
+void Compiler::emit_element(std::string_view name) {
+  emit_element_check(std::string(name));
+  emit_variable(name);
+}
+
 void Compiler::emit_reference(std::string_view name) {
   emit(item::kRef);
   emit(symbol_of(std::string(name)));

@@ -389,7 +389,7 @@ void ExpressionParser::name(const Token& t) {
   const std::string upper = t.text;
   if (t.subscript_consumed) {
     subscripts(consumed_bracket(t) == '(' ? ')' : ']');
-    out_.emit_variable(upper);
+    out_.emit_element(upper);
     return;
   }
   if (!is_arithmetic(peek(), arithmetic::open_paren)) {
@@ -399,7 +399,7 @@ void ExpressionParser::name(const Token& t) {
   next();
   if (out_.is_array(upper)) {
     subscripts(')');
-    out_.emit_variable(upper);
+    out_.emit_element(upper);
     return;
   }
   if (int number = out_.library_function(upper); number >= 0) return library_call(number);

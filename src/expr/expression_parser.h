@@ -85,6 +85,8 @@ class ExpressionEmitter {
   // A variable read, and a variable passed by reference (@name, or a lone
   // variable as an argument of a user-defined function); names upper case.
   virtual void emit_variable(std::string_view name) = 0;
+  // The read of an element, its subscripts emitted.
+  virtual void emit_element(std::string_view name) { emit_variable(name); }
   virtual void emit_reference(std::string_view name) = 0;
   // A user-defined function call, its arguments (that many) emitted.
   virtual void emit_user_call(std::string_view name, int arguments) = 0;

@@ -1,7 +1,8 @@
 // Bodies of the system functions: WIN.INI entries (GETENV), Character
 // variables used as memory blocks (GETINT, GETNUM, GETLONG, PUTINT, PUTNUM,
 // PUTLONG), the software interrupts (SINT86, NINT86) and the SET option
-// table as a block of words (GETSYSENV, PUTSYSENV).
+// table as a block of words (GETSYSENV, PUTSYSENV), and the main window's
+// handle (HWND).
 //
 // A memory block is the text buffer of a Character variable read as 16-bit
 // words, 32-bit words or 8-byte reals (little-endian), element n (from 1) at
@@ -19,6 +20,7 @@
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 #include "win/profile.h"
+#include "win/window.h"
 
 namespace kor::expr {
 
@@ -201,9 +203,15 @@ void fn_putsysenv() {
   push_logical(words == kSysenvWords);
 }
 
+// HWND(): the handle of the main window (0 when there is none).
+void fn_hwnd() {
+  push_number(static_cast<double>(kor::win::get_main_window()));
+}
+
 }  // namespace
 
 void register_system_functions() {
+  set_function_body(fn::kHwnd, fn_hwnd);
   set_function_body(fn::kGetenv, fn_getenv);
   set_function_body(fn::kGetint, fn_getint);
   set_function_body(fn::kGetnum, fn_getnum);

@@ -106,6 +106,7 @@ win::LResult KORRUNWNDPROC(win::Hwnd hwnd, unsigned message, win::WParam wparam,
       if (hwnd == g_main) {
         win::post_quit_message(0);
         g_main = 0;
+        win::set_main_window(0);
       }
       break;
     case win::kWmSetFocus:
@@ -200,6 +201,7 @@ win::Hwnd create_main_window(const std::string& caption) {
   p.rect = {0, 0, layout.width, layout.height};
   g_main = win::create_window(p);
   if (!g_main) return 0;
+  win::set_main_window(g_main);
   // Fitted to the console's grid: its cells and the margin on every side.
   const win::Rect insets = win::non_client_insets(p.style);
   const int width = kor::ui::kConsoleCols * cell_width() + 2 * win::kGridMargin + insets.left + insets.right;

@@ -155,17 +155,13 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
     case clause::kPopSecondNumber: cr.second_number = pop_number(); break;
     case clause::kPopString: cr.string = pop_string(); break;
     case clause::kRoutineName: {
-      const char* s = pop_string();
-      if (s != g_interp.routine_source) {
-        copy_text(g_interp.routine_name, sizeof g_interp.routine_name, s);
-        g_interp.routine_source = s;
-      }
+      take_routine_name(pop_string());
       break;
     }
     case clause::kLineNumber: g_interp.line_number = operand(); break;
     case clause::kArgumentCount: g_call_argument_count = operand(); break;
     case clause::kArrayCheck: {
-      // Before an element assignment: the variable referenced must hold an
+      // Before an element is read or assigned: the variable referenced must hold an
       // Array (a by-reference parameter is followed to its variable).
       Value v = pop_raw();
       ProgramImage* p = g_program.get();

@@ -352,6 +352,17 @@ done:
 
 }  // namespace
 
+void take_routine_name(const char* s) {
+  if (s >= g_view.pool && s < g_view.pool + g_view.pool_size) {
+    set_routine_name(s);
+    return;
+  }
+  // A text elsewhere (a string temporary) may hold another name next time
+  // at the same address: copied every time, and nothing remembered.
+  copy_bounded(g_interp.routine_name, s, sizeof g_interp.routine_name);
+  g_interp.routine_source = nullptr;
+}
+
 void forget_decoded_code() {
   g_decoded.retired = std::move(g_decoded.records);
   g_decoded.records.clear();
@@ -791,6 +802,9 @@ void run_procedure_nested(uint16_t entry) {
 void invoke_user_function() {
   uint16_t entry = static_cast<uint16_t>(pop_integer());
   const SavedPosition saved;
+  // The calling statement's line: an error in the rest of the expression
+  // names it, not the function's last line.
+  const int line_number = g_interp.line_number;
   g_interp.single_record = false;
   enter_procedure(entry);
   g_frames[g_frame_depth - 1].function_call = true;
@@ -799,6 +813,7 @@ void invoke_user_function() {
   run_statements();
   // The function's value stays on the stack.
   saved.restore();
+  g_interp.line_number = line_number;
 }
 
 void reset_clauses() {

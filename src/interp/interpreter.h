@@ -167,6 +167,9 @@ void enter_interpreter();
 HandlerResult enter_procedure(uint16_t entry);
 void return_from_procedure(int flag);
 void run_procedure_nested(uint16_t entry);
+// Clause 527: the current routine's name from a text; only a text of the
+// program's constant pool is remembered as the name's source.
+void take_routine_name(const char* s);
 // Clause 576: calls a user-defined function whose entry is on the stack; its
 // RETURN value stays on the stack.
 void invoke_user_function();

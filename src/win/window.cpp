@@ -658,4 +658,16 @@ void reset_window_system() {
   destroy_caret();
 }
 
+namespace {
+Hwnd g_main_window = 0;
+}  // namespace
+
+void set_main_window(Hwnd hwnd) {
+  g_main_window = hwnd;
+}
+
+Hwnd get_main_window() {
+  return is_window(g_main_window) ? g_main_window : 0;
+}
+
 }  // namespace kor::win

@@ -78,6 +78,10 @@ Hwnd create_window(const CreateParams& p);
 // Sends WM_DESTROY to the window and its children, then forgets them.
 bool destroy_window(Hwnd hwnd);
 bool is_window(Hwnd hwnd);
+// The application's main window, as its maker names it; 0 before it is made
+// and once it is destroyed.
+void set_main_window(Hwnd hwnd);
+Hwnd get_main_window();
 
 LResult send_message(Hwnd hwnd, unsigned message, WParam wparam = 0, LParam lparam = 0);
 LResult def_window_proc(Hwnd hwnd, unsigned message, WParam wparam, LParam lparam);
