@@ -1,11 +1,15 @@
 #include "host/main_window.h"
 
+#include "db/work_areas.h"
+#include "expr/file_handles.h"
 #include "host/config.h"
 #include "host/main_window_layout.h"
 #include "interp/exit_request.h"
+#include "interp/set_options.h"
 #include "ui/console.h"
 #include "win/caret.h"
 #include "win/cell_font.h"
+#include "win/cursor.h"
 #include "win/grid_paint.h"
 #include "win/input_queue.h"
 #include "win/key_translation.h"
@@ -27,6 +31,54 @@ win::PaintedGrid g_painted;
 // A key-down that gave a key code of its own swallows the character
 // message that follows it.
 bool g_swallow_char = false;
+bool g_help_mode = false;
+int g_last_scroll_code = -1;
+MainWindowHooks g_hooks;
+
+// The hit-test code of the menu bar (WM_MOUSEACTIVATE, WM_NCLBUTTONDOWN).
+constexpr unsigned kHitMenu = 5;
+// Scroll codes that are not remembered: thumb tracking and end of scroll.
+constexpr int kScrollThumbTrack = 5;
+constexpr int kScrollEnd = 8;
+
+// SET EVENTMSK.
+int event_mask() {
+  return kor::interp::set_value(kor::interp::kSetEventMask);
+}
+
+// The windows of the program: the main window (and later the program's own
+// windows).
+bool is_program_window(win::Hwnd hwnd) {
+  return hwnd != 0 && hwnd == g_main;
+}
+
+// Windows asks whether it may shut down.  While long operations do not
+// process window messages (the default), or while one is dispatching this
+// very query, the answer is no; else the user decides.
+win::LResult query_end_session() {
+  const bool yielding = kor::interp::set_value(kor::interp::kSetYield) != 0;
+  const bool dispatching = g_hooks.long_operation_dispatching && g_hooks.long_operation_dispatching();
+  if (!yielding || dispatching) {
+    win::message_box("Zuerst Programm beenden", "Unsicheres Ende", win::kMbOk | win::kMbIconExclamation);
+    return 0;
+  }
+  return win::message_box("Datei kann zerstoert werden \n      Beenden ? ", "!!Bitte bestaetigen !!",
+                          win::kMbOkCancel | win::kMbIconQuestion) == win::kIdOk
+             ? 1
+             : 0;
+}
+
+// Windows is going down: nothing written may be lost.
+void end_session() {
+  kor::db::close_all_tables();
+  kor::expr::close_all_file_handles();
+  if (g_hooks.end_dde) g_hooks.end_dde();
+}
+
+void set_help_mode(bool on) {
+  g_help_mode = on;
+  win::set_cursor(on ? win::kCursorHelp : win::kCursorArrow);
+}
 
 // The console's font: the OEM font when the configuration's IBMFONT is
 // on, else the system font.
@@ -88,11 +140,38 @@ win::Hwnd main_window() {
   return g_main;
 }
 
+win::Hwnd current_output_window() {
+  return g_main;
+}
+
+MainWindowHooks& main_window_hooks() {
+  return g_hooks;
+}
+
+bool help_cursor_mode() {
+  return g_help_mode;
+}
+
+int last_scroll_code() {
+  return g_last_scroll_code;
+}
+
+void reset_main_window_state() {
+  g_main = 0;
+  g_started = false;
+  g_painted.forget();
+  g_swallow_char = false;
+  g_help_mode = false;
+  g_last_scroll_code = -1;
+  g_hooks = MainWindowHooks{};
+}
+
 std::optional<int> key_code_for_key_down(int vk, bool shift, bool ctrl) {
   win::KeyModifiers m;
   m.shift = shift;
   m.ctrl = ctrl;
   m.alt = win::get_key_state(win::vk::kMenu) & 0x8000;
+  m.help_mode = g_help_mode;
   const int code = win::key_code_for_key_down(vk, m);
   return code ? std::optional<int>(code) : std::nullopt;
 }
@@ -109,6 +188,80 @@ win::LResult KORRUNWNDPROC(win::Hwnd hwnd, unsigned message, win::WParam wparam,
         win::set_main_window(0);
       }
       break;
+    case win::kWmMove:
+      if (hwnd != g_main) win::post_message(hwnd, kWmPrivateMoved, wparam, lparam);
+      break;
+    case win::kWmSize:
+      if (wparam != win::kSizeRestored) break;
+      win::post_message(hwnd, kWmPrivateSized, wparam, lparam);
+      if (hwnd == current_output_window()) g_painted.forget();
+      win::invalidate_rect(hwnd, nullptr, false);
+      break;
+    case win::kWmActivate:
+      if (wparam != win::kWaInactive && hwnd != current_output_window() && hwnd != g_main &&
+          current_output_window())
+        win::post_message(current_output_window(), win::kWmActivate, wparam, lparam);
+      break;
+    case win::kWmClose:
+      if (current_output_window()) win::post_message(current_output_window(), kWmPrivateClose);
+      if (g_main) win::destroy_window(hwnd);
+      if (hwnd == g_main) g_main = 0;
+      return 0;
+    case win::kWmQueryEndSession: return query_end_session();
+    case win::kWmEndSession:
+      if (wparam) end_session();
+      break;
+    case win::kWmSetCursor:
+      if (g_help_mode) {
+        win::set_cursor(win::kCursorHelp);
+        return 1;
+      }
+      break;
+    case win::kWmMouseActivate:
+      if (!is_program_window(hwnd)) break;
+      if (hwnd == current_output_window()) return win::kMaNoActivate;
+      win::post_message(hwnd, kWmPrivateClick, wparam, lparam);
+      if ((static_cast<unsigned>(lparam) & 0xFFFF) == kHitMenu) break;
+      return win::kMaNoActivate;
+    case win::kWmNcLButtonDown:
+      if (g_help_mode && wparam != kHitMenu) {
+        if (g_hooks.open_help) g_hooks.open_help("progman.hlp", "basic skills");
+        set_help_mode(false);
+        return 0;
+      }
+      break;
+    case win::kWmCommand: {
+      // A control's notification (the control in lparam) is the default
+      // procedure's first.
+      const win::LResult r = lparam ? win::def_window_proc(hwnd, message, wparam, lparam) : 0;
+      win::post_message(hwnd, kWmPrivateCommand, wparam, lparam);
+      return r;
+    }
+    case win::kWmHScroll:
+    case win::kWmVScroll: {
+      if (!is_program_window(hwnd)) break;
+      const int code = static_cast<int>(wparam & 0xFFFF);
+      if (code != kScrollEnd && code != kScrollThumbTrack) g_last_scroll_code = code;
+      const win::LResult r = win::def_window_proc(hwnd, message, wparam, lparam);
+      if (code != kScrollThumbTrack) {
+        if (hwnd != current_output_window()) win::post_message(hwnd, kWmPrivateClick, wparam, lparam);
+        if (current_output_window())
+          win::post_message(current_output_window(),
+                            message == win::kWmHScroll ? kWmPrivateHScroll : kWmPrivateVScroll, wparam,
+                            lparam);
+      }
+      return r;
+    }
+    case win::kWmInitMenu:
+      if (g_hooks.update_menu_items) g_hooks.update_menu_items(hwnd);
+      return 0;
+    case win::kWmLButtonUp:
+    case win::kWmRButtonUp:
+    case win::kWmMButtonUp:
+      if (g_hooks.mouse_button_released) g_hooks.mouse_button_released();
+      break;
+    case kWmPrivateHelpModeOn: set_help_mode(true); return 0;
+    case kWmPrivateHelpModeOff: set_help_mode(false); return 0;
     case win::kWmSetFocus:
       if (win::is_iconic(hwnd)) {
         win::send_message(hwnd, win::kWmSysCommand, win::kScRestore);
@@ -135,6 +288,12 @@ win::LResult KORRUNWNDPROC(win::Hwnd hwnd, unsigned message, win::WParam wparam,
       const bool shift = win::get_key_state(win::vk::kShift) & 0x8000;
       const bool ctrl = win::get_key_state(win::vk::kControl) & 0x8000;
       g_swallow_char = false;
+      if (g_help_mode && wparam == win::vk::kEscape) {
+        // Esc ends help-cursor mode; neither it nor its character is a key.
+        set_help_mode(false);
+        g_swallow_char = true;
+        return 0;
+      }
       if (auto code = key_code_for_key_down(static_cast<int>(wparam), shift, ctrl)) {
         win::post_key(*code);
         g_swallow_char = true;
@@ -159,14 +318,22 @@ win::LResult KORRUNWNDPROC(win::Hwnd hwnd, unsigned message, win::WParam wparam,
         win::post_mouse(action, at.x, at.y);
       }
       return 0;
-    case win::kWmSysCommand:
-      if ((wparam & 0xFFF0) == win::kScClose && hwnd == g_main && !win::is_iconic(hwnd)) {
-        if (win::message_box("Programm verlassen", "!!Bitte bestaetigen !!",
-                             win::kMbOkCancel | win::kMbIconQuestion) == win::kIdOk)
+    case win::kWmSysCommand: {
+      const win::WParam command = wparam & 0xFFF0;
+      if (hwnd == g_main && (command == win::kScMinimize || command == win::kScRestore) &&
+          g_hooks.system_close_item)
+        g_hooks.system_close_item(hwnd, command == win::kScRestore);
+      if (command == win::kScClose && g_main && !win::is_iconic(g_main)) {
+        if ((event_mask() & kEventMaskClose) || hwnd != g_main) {
+          win::post_message(hwnd, kWmPrivateClose);
+        } else if (win::message_box("Programm verlassen", "!!Bitte bestaetigen !!",
+                                    win::kMbOkCancel | win::kMbIconQuestion) == win::kIdOk) {
           win::post_message(hwnd, kWmPrivateAbort);
+        }
         return 0;
       }
       break;
+    }
     case kWmPrivateAbort: kor::interp::exit_runtime("Abgebrochen "); return 0;
     default: break;
   }
@@ -196,9 +363,11 @@ win::Hwnd create_main_window(const std::string& caption) {
   win::CreateParams p;
   p.class_name = class_name;
   p.caption = caption;
-  p.style = win::kWsOverlapped | win::kWsCaption | win::kWsSysMenu | win::kWsMinimizeBox |
-            win::kWsClipChildren | win::kWsClipSiblings;
+  p.style = main_window_style(config().window_style);
   p.rect = {0, 0, layout.width, layout.height};
+  if (auto placed = main_window_rect_from_config(config().window_rectangle, cell_width(), cell_height());
+      placed && !placed->empty())
+    p.rect = *placed;
   g_main = win::create_window(p);
   if (!g_main) return 0;
   win::set_main_window(g_main);
@@ -207,7 +376,9 @@ win::Hwnd create_main_window(const std::string& caption) {
   const int width = kor::ui::kConsoleCols * cell_width() + 2 * win::kGridMargin + insets.left + insets.right;
   const int height =
       kor::ui::kConsoleRows * cell_height() + 2 * win::kGridMargin + insets.top + insets.bottom;
-  win::move_window(g_main, {0, 0, std::min(width, layout.width), std::min(height, layout.height)});
+  const win::Rect& at = p.rect;
+  win::move_window(g_main, {at.left, at.top, at.left + std::min(width, at.width()),
+                            at.top + std::min(height, at.height())});
   win::show_window(g_main, true);
   win::set_active_window(g_main);
   win::g_before_present = bring_console_up_to_date;

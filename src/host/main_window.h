@@ -2,6 +2,7 @@
 // its window procedure (KORRUNWNDPROC), and the painting of the console
 // into it.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,8 +37,46 @@ std::optional<int> key_code_for_key_down(int virtual_key, bool shift, bool ctrl)
 kor::win::LResult KORRUNWNDPROC(kor::win::Hwnd hwnd, unsigned message, kor::win::WParam wparam,
                                 kor::win::LParam lparam);
 
-// The private abort message: ends the run with "Abgebrochen ".
+// The private messages the window procedures post for the event layer
+// (and the abort message, which ends the run with "Abgebrochen ").
 inline constexpr unsigned kWmPrivateAbort = kor::win::kWmUser + 0x20;
+inline constexpr unsigned kWmPrivateCommand = kor::win::kWmUser + 0x21;
+inline constexpr unsigned kWmPrivateClose = kor::win::kWmUser + 0x22;
+inline constexpr unsigned kWmPrivateHScroll = kor::win::kWmUser + 0x23;
+inline constexpr unsigned kWmPrivateVScroll = kor::win::kWmUser + 0x24;
+inline constexpr unsigned kWmPrivateMoved = kor::win::kWmUser + 0x25;
+inline constexpr unsigned kWmPrivateSized = kor::win::kWmUser + 0x26;
+inline constexpr unsigned kWmPrivateClick = kor::win::kWmUser + 0x27;
+inline constexpr unsigned kWmPrivateHelpModeOn = kor::win::kWmUser + 0x28;
+inline constexpr unsigned kWmPrivateHelpModeOff = kor::win::kWmUser + 0x29;
+
+// Bit 0x01 of the event mask (SET EVENTMSK): the program takes the close
+// of the main window as an event instead of being asked "Programm
+// verlassen".
+inline constexpr int kEventMaskClose = 0x01;
+
+// What the main window procedure asks of the layers above it.  An empty
+// function does nothing.  The menus, DDE and the help
+// system are reached only through here.
+struct MainWindowHooks {
+  std::function<void()> mouse_button_released;                          // clears its button-down word
+  std::function<bool()> long_operation_dispatching;                     // a long operation is yielding now
+  std::function<void(kor::win::Hwnd, bool enabled)> system_close_item;  // gray/enable Close
+  std::function<void(kor::win::Hwnd)> update_menu_items;                // on WM_INITMENU
+  std::function<void()> end_dde;                                        // ends every DDE conversation
+  std::function<void(const std::string& file, const std::string& keyword)> open_help;
+};
+MainWindowHooks& main_window_hooks();
+
+// Help-cursor mode (set and cleared by the private help-mode messages).
+bool help_cursor_mode();
+// The last scroll code of a scroll message (neither 5 nor 8); -1 before any.
+int last_scroll_code();
+// The window the program writes to: the main window until the program
+// opens windows of its own.
+kor::win::Hwnd current_output_window();
+// Forgets the main window and the state of its procedure (for tests).
+void reset_main_window_state();
 
 // Pumps the message queue for the input queue (input_queue.h): with wait
 // set, until a key is queued or no more input can come.

@@ -1,6 +1,10 @@
 // The size of the main window: as many rows and columns of the character
 // cell as the screen holds, at most 25 rows and 80 columns.
 #pragma once
+#include <cstdint>
+#include <optional>
+
+#include "win/geometry.h"
 
 namespace kor::host {
 
@@ -25,5 +29,17 @@ struct MainWindowLayout {
 // height), else as high as the screen; with more than 80 columns it is 80
 // columns wide (plus two frames and 8), else as wide as the screen.
 MainWindowLayout size_main_window(const ScreenFrame& screen, int cell_width, int cell_height);
+
+// The main window's style for the configuration value that BORDER and WTYPE
+// share.  At 0 or below: caption, system menu, minimize box.  Above 0:
+// caption and thick frame with bit 0x10, else a plain border; caption,
+// system menu and minimize box with bit 0x20; caption and vertical scroll
+// bar with bit 0x40 or 0x80.  Children and siblings are clipped always.
+unsigned main_window_style(int32_t window_style);
+
+// The main window's rectangle from the configuration's WBEGIN value (top
+// row in bits 24-31, left column 16-23, bottom row 8-15, right column
+// 0-7), in pixels of the cell; nothing when the value is 0.
+std::optional<kor::win::Rect> main_window_rect_from_config(uint32_t packed, int cell_width, int cell_height);
 
 }  // namespace kor::host

@@ -40,5 +40,45 @@ TEST(MainWindowLayout, Cases) {
   }
 }
 
+// Style bits (by hand): clip children 0x02000000, clip siblings 0x04000000,
+// caption 0x00C00000 (border 0x00800000 with the title bar), system menu
+// 0x00080000, minimize box 0x00020000, thick frame 0x00040000, vertical
+// scroll bar 0x00200000.
+TEST(MainWindowLayout, StyleFromBorderAndWindowType) {
+  struct Case {
+    int32_t value;
+    unsigned style;
+  } cases[] = {
+      {0, 0x06CA0000},                         // default: caption, system menu, minimize box
+      {-3, 0x06CA0000},                        // not above 0: the default as well
+      {1, 0x06800000},                         // BORDER: a plain border only, no caption
+      {0x10, 0x06C40000},                      // caption and thick frame
+      {0x20, 0x06CA0000},                      // border, caption, system menu, minimize box
+      {0x30, 0x06CE0000},                      // thick frame and system menu
+      {0x40, 0x06E00000},                      // border, caption, vertical scroll bar
+      {0x80, 0x06E00000}, {0xF0, 0x06EE0000},  // everything
+  };
+  for (const Case& c : cases) EXPECT_EQ(main_window_style(c.value), c.style) << c.value;
+}
+
+TEST(MainWindowLayout, RectangleFromWindowBegin) {
+  EXPECT_FALSE(main_window_rect_from_config(0, 8, 12).has_value());
+  // Top row 1, left column 2, bottom row 24, right column 80 in a cell of
+  // 8 x 12: pixels 16, 12 to 640, 288.
+  const auto r = main_window_rect_from_config(0x01021850, 8, 12);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->left, 16);
+  EXPECT_EQ(r->top, 12);
+  EXPECT_EQ(r->right, 640);
+  EXPECT_EQ(r->bottom, 288);
+  // Every byte is its own field: 0xFF in each gives 255 rows and columns.
+  const auto full = main_window_rect_from_config(0xFFFFFFFF, 1, 1);
+  ASSERT_TRUE(full.has_value());
+  EXPECT_EQ(full->left, 255);
+  EXPECT_EQ(full->top, 255);
+  EXPECT_EQ(full->right, 255);
+  EXPECT_EQ(full->bottom, 255);
+}
+
 }  // namespace
 }  // namespace kor::host
