@@ -7,6 +7,7 @@
 #include "interp/exit_request.h"
 #include "interp/set_options.h"
 #include "ui/console.h"
+#include "ui/events.h"
 #include "win/caret.h"
 #include "win/cell_font.h"
 #include "win/cursor.h"
@@ -257,9 +258,7 @@ win::LResult KORRUNWNDPROC(win::Hwnd hwnd, unsigned message, win::WParam wparam,
       return 0;
     case win::kWmLButtonUp:
     case win::kWmRButtonUp:
-    case win::kWmMButtonUp:
-      if (g_hooks.mouse_button_released) g_hooks.mouse_button_released();
-      break;
+    case win::kWmMButtonUp: kor::ui::g_events.mouse_button = 0; break;
     case kWmPrivateHelpModeOn: set_help_mode(true); return 0;
     case kWmPrivateHelpModeOff: set_help_mode(false); return 0;
     case win::kWmSetFocus:

@@ -59,7 +59,6 @@ inline constexpr int kEventMaskClose = 0x01;
 // function does nothing.  The menus, DDE and the help
 // system are reached only through here.
 struct MainWindowHooks {
-  std::function<void()> mouse_button_released;                          // clears its button-down word
   std::function<bool()> long_operation_dispatching;                     // a long operation is yielding now
   std::function<void(kor::win::Hwnd, bool enabled)> system_close_item;  // gray/enable Close
   std::function<void(kor::win::Hwnd)> update_menu_items;                // on WM_INITMENU

@@ -10,6 +10,7 @@
 #include "host/config.h"
 #include "interp/exit_request.h"
 #include "interp/set_options.h"
+#include "ui/events.h"
 #include "win/cursor.h"
 #include "win/input_queue.h"
 #include "win/message_box.h"
@@ -263,13 +264,13 @@ TEST_F(MainWindow, ClicksAndButtons) {
   const win::Hwnd h = open();
   // The program's output window is not activated by a click.
   EXPECT_EQ(send(h, win::kWmMouseActivate, h, 1), win::kMaNoActivate);
-  int released = 0;
-  main_window_hooks().mouse_button_released = [&] { ++released; };
-  send(h, win::kWmLButtonUp);
-  send(h, win::kWmRButtonUp);
-  send(h, win::kWmMButtonUp);
-  send(h, win::kWmLButtonDown);
-  EXPECT_EQ(released, 3);
+  // Any button going up clears the button-down word (BUTTON).
+  for (unsigned up : {win::kWmLButtonUp, win::kWmRButtonUp, win::kWmMButtonUp}) {
+    kor::ui::g_events.mouse_button = 1;
+    send(h, up);
+    EXPECT_EQ(kor::ui::g_events.mouse_button, 0) << up;
+  }
+  kor::ui::reset_events();
 }
 
 }  // namespace
