@@ -196,9 +196,10 @@ void run_case(const Case& c, const fs::path& dir) {
     fs::copy_file(runtime, dir / "korrun", fs::copy_options::overwrite_existing);
     runtime = (dir / "korrun").string();
   }
-  std::string cmd = "cd " + quote(dir.string()) + " && " + quote(runtime) + " --headless --keys " +
-                    quote(c.keys) + " --screen screen.out " + c.args + " " + quote(program) +
-                    " > stdout.out 2> stderr.out";
+  // A fixed moment, so that dates printed by the programs (report headings) can be expected.
+  std::string cmd = "cd " + quote(dir.string()) + " && KOR_FIXED_TIME='2026-12-24 10:00:00' " +
+                    quote(runtime) + " --headless --keys " + quote(c.keys) + " --screen screen.out " +
+                    c.args + " " + quote(program) + " > stdout.out 2> stderr.out";
   int rc = run(cmd);
   std::string err = read_file(dir / "stderr.out");
   EXPECT_EQ(rc, c.status) << "stderr: " << err;
