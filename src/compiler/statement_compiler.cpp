@@ -614,6 +614,10 @@ void Compiler::statement(const Token& first) {
         st_copy_structure();
         return;
       }
+      if (accept_word("TO")) {
+        st_copy_to();
+        return;
+      }
       st_file_pair(op::kCopyFile);
       return;
     case 37: st_erase(); return;

@@ -213,6 +213,10 @@ void Compiler::st_skip() {
 }
 
 void Compiler::st_append() {
+  if (accept_word("FROM")) {
+    st_append_from();
+    return;
+  }
   begin_record();
   int flag = 0;
   if (accept_word("BLANK")) flag = 1;

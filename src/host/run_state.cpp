@@ -2,6 +2,7 @@
 
 #include "db/area_indexes.h"
 #include "db/area_statements.h"
+#include "db/copy_statements.h"
 #include "db/report_statements.h"
 #include "db/work_areas.h"
 #include "expr/file_handles.h"
@@ -46,6 +47,7 @@ void install_tables() {
   kor::db::register_area_statements();
   kor::db::register_area_functions();
   kor::db::register_report_statements();
+  kor::db::register_copy_statements();
   kor::ui::register_event_functions();
   kor::db::register_index_functions();
   kor::ui::register_read_functions();

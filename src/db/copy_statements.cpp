@@ -1,0 +1,164 @@
+// COPY TO name SDF / DELIMITED and APPEND FROM name SDF / DELIMITED.
+//
+// Statement record: the file name (clause kFileTxt), text_b the field
+// names of a FIELDS list separated by commas (empty: every field), the flag
+// word (bit 0 SDF, bit 1 DELIMITED, bit 2 WITH BLANK) and the second word
+// the WITH character (the double quote when none).  COPY TO also carries
+// the scope, FOR and WHILE.
+#include "db/copy_statements.h"
+
+#include <string>
+#include <vector>
+
+#include "db/field_codec.h"
+#include "db/text_lines.h"
+#include "db/work_area.h"
+#include "interp/display.h"
+#include "interp/error_numbers.h"
+#include "interp/errors.h"
+#include "interp/instructions.h"
+#include "interp/interpreter.h"
+#include "interp/value_stack.h"
+#include "interp/variables.h"
+#include "win/file_io.h"
+
+namespace kor::db {
+
+using namespace kor::interp;
+
+namespace {
+
+constexpr int kSdf = 1, kDelimited = 2, kBlank = 4;
+// The configured tab width when reading text lines.
+constexpr int kTabSize = 4;
+
+struct ClauseReset {
+  ~ClauseReset() { reset_clauses(); }
+};
+
+Scope statement_scope() {
+  Scope s;
+  s.kind = g_clauses.scope_kind;
+  s.number = g_clauses.scope_number;
+  s.for_condition = g_clauses.condition;
+  s.while_condition = g_clauses.second_condition;
+  return s;
+}
+
+// The numbers of the fields of the FIELDS list, or of every field.
+std::vector<int> field_list(WorkArea& a) {
+  std::vector<int> out;
+  std::string names = g_clauses.text_b;
+  if (names.empty()) {
+    for (int i = 0; i < a.field_count(); ++i) out.push_back(i);
+    return out;
+  }
+  size_t p = 0;
+  while (p < names.size()) {
+    size_t e = names.find(',', p);
+    if (e == std::string::npos) e = names.size();
+    std::string name = names.substr(p, e - p);
+    p = e + 1;
+    if (name.empty()) continue;
+    VariableRecord* rec = a.find_field(name.c_str());
+    if (!rec) {
+      set_detail_line("Not a field: " + name);
+      raise_error(kNoSuchVariable);
+    }
+    out.push_back(a.field_index(rec));
+  }
+  return out;
+}
+
+TextField text_field(WorkArea& a, int i) {
+  TableFile& t = a.table();
+  const FieldInfo& f = t.fields()[static_cast<size_t>(i)];
+  std::string_view stored = t.field_bytes(i);
+  TextField out;
+  out.type = f.type;
+  switch (f.type) {
+    case 'D': {
+      char buf[32];
+      format_date_text(buf, read_date(stored));
+      out.text = buf;
+      break;
+    }
+    case 'L': out.text = read_logical(stored) ? "Y" : "N"; break;
+    case 'M': out.text = read_memo_block(stored) != 0 ? "NOTE" : "note"; break;
+    case 'P': out.text = read_memo_block(stored) != 0 ? "PICT" : "pict"; break;
+    default: out.text = std::string(stored); break;
+  }
+  return out;
+}
+
+HandlerResult copy_to_text_statement() {
+  ClauseReset reset;
+  WorkArea& a = area_with_table(g_clauses.target_area);
+  const int flags = g_clauses.flag_word;
+  const std::vector<int> fields = field_list(a);
+  char with = static_cast<char>(g_clauses.second_word ? g_clauses.second_word : '"');
+  if (flags & kBlank) with = 0;
+  a.flush();
+  int error = 0;
+  kor::win::File file = kor::win::File::create(g_clauses.file_name_1, error);
+  // A file that cannot be created ends the statement quietly.
+  if (!file.is_open()) return kHandlerNext;
+  if (!(flags & (kSdf | kDelimited))) return kHandlerNext;
+  std::string buffer;
+  bool failed = false;
+  auto drain = [&](size_t above) {
+    if (buffer.size() <= above || failed) return;
+    if (file.write(buffer.data(), buffer.size()) != static_cast<int64_t>(buffer.size())) failed = true;
+    buffer.clear();
+  };
+  Scope s = statement_scope();
+  std::vector<TextField> values;
+  for (bool on = a.scope_first(s); on; on = a.scope_next(s)) {
+    values.clear();
+    for (int i : fields) values.push_back(text_field(a, i));
+    buffer += (flags & kSdf) ? sdf_line(values) : delimited_line(values, with);
+    drain(1 << 16);
+  }
+  drain(0);
+  if (file.close() || failed) raise_error(kWriteFailed);
+  return kHandlerNext;
+}
+
+HandlerResult append_from_text_statement() {
+  ClauseReset reset;
+  WorkArea& a = area_with_table(g_clauses.target_area);
+  const int flags = g_clauses.flag_word;
+  if (!(flags & (kSdf | kDelimited))) raise_error(kNotAvailable);
+  const std::vector<int> fields = field_list(a);
+  char with = static_cast<char>(g_clauses.second_word ? g_clauses.second_word : '"');
+  if (flags & kBlank) with = ' ';
+  a.flush();
+  std::string data;
+  if (kor::win::read_whole_file(g_clauses.file_name_1, data)) raise_error(kCannotCreateFile);
+  std::vector<int> widths;
+  for (int i : fields) widths.push_back(a.table().fields()[static_cast<size_t>(i)].width);
+  for (const std::string& line : split_text_lines(data, kTabSize)) {
+    std::vector<std::string> items =
+        (flags & kSdf) ? sdf_items(line, widths) : delimited_items(line, fields.size(), with);
+    if (int err = a.table().start_append()) raise_error(err);
+    for (size_t k = 0; k < items.size() && k < fields.size(); ++k) {
+      Value v;
+      v.kind = kCharacter;
+      v.str = items[k].c_str();
+      // An item its field cannot take (a date that is no date) leaves the
+      // field blank; the append goes on.
+      (void)a.store_field(*a.field(fields[k]), v);
+    }
+    a.flush();
+  }
+  return kHandlerNext;
+}
+
+}  // namespace
+
+void register_copy_statements() {
+  set_statement_handler(op::kCopyToText, copy_to_text_statement);
+  set_statement_handler(op::kAppendFromText, append_from_text_statement);
+}
+
+}  // namespace kor::db

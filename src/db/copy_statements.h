@@ -1,0 +1,9 @@
+// COPY TO and APPEND FROM text files (SDF and DELIMITED).
+#pragma once
+
+namespace kor::db {
+
+// Installs the handlers into the statement table.
+void register_copy_statements();
+
+}  // namespace kor::db
