@@ -185,6 +185,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_set_relation();
   void st_copy_structure();
   void st_copy_to();
+  void st_total();
   void st_append_from();
   void text_format_clauses(int* flags, int* with, std::string* fields, bool scopes);
   void st_create();

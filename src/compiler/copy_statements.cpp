@@ -5,7 +5,7 @@
 // Record: the name (clause kFileTxt), the field names as one text "A,B,"
 // (clause kTextB), the flag word (1 SDF, 2 DELIMITED, 4 WITH BLANK), the
 // second word the WITH character; COPY TO also the scope clauses.  COPY TO
-// without a format is COPY TO a table.
+// without a format is COPY TO a table.  TOTAL is below.
 #include <cctype>
 
 #include "compiler/compiler_state.h"
@@ -110,6 +110,34 @@ void Compiler::st_append_from() {
   emit(item::kFlagWord);
   emit(static_cast<uint16_t>(flags));
   emit((flags & (kSdf | kDelimited)) ? op::kAppendFromText : op::kAppendFrom);
+  end_record();
+}
+
+// TOTAL ON key TO name [FIELDS f, ...] [scope] [FOR] [WHILE]: the key as
+// the one expression of the record (clause kExpressions), the name (clause
+// kFileDbf), the fields to sum as text_b.
+void Compiler::st_total() {
+  begin_record();
+  expect_word("ON");
+  emit_block();
+  expect_word("TO");
+  push_name_operand();
+  emit(clause::kFileDbf);
+  std::string fields;
+  record_loop_clauses(0, [&](const Token& t) {
+    if (!is_word(t, "FIELDS")) return false;
+    do {
+      const Token& f = next();
+      if (f.text.empty()) fail("FIELDS: a field name expected");
+      fields += upper(f.text) + ",";
+    } while (accept_char(','));
+    return true;
+  });
+  emit_string(fields);
+  emit(clause::kTextB);
+  emit(clause::kExpressions);
+  emit(1);
+  emit(op::kTotal);
   end_record();
 }
 

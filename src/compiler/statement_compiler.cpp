@@ -603,6 +603,7 @@ void Compiler::statement(const Token& first) {
     case 65: simple(op::kCommit); return;
     case 0: st_create(); return;
     case 121: st_scan(); return;
+    case 68: st_total(); return;
     case 120: st_fill(); return;
     case 122: st_endscan(); return;
     case 91: st_on(); return;

@@ -1,4 +1,4 @@
-// COPY TO name SDF / DELIMITED and APPEND FROM name SDF / DELIMITED.
+// COPY TO name SDF / DELIMITED, APPEND FROM name SDF / DELIMITED, TOTAL.
 //
 // Statement record: the file name (clause kFileTxt), text_b the field
 // names of a FIELDS list separated by commas (empty: every field), the flag
@@ -7,6 +7,8 @@
 // the scope, FOR and WHILE.
 #include "db/copy_statements.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -154,9 +156,75 @@ HandlerResult append_from_text_statement() {
   return kHandlerNext;
 }
 
+std::string key_text(const Value& v) {
+  char buf[64];
+  switch (v.kind) {
+    case kNumeric: std::snprintf(buf, sizeof buf, "%.10g", v.num); return buf;
+    case kInteger: std::snprintf(buf, sizeof buf, "%d", v.i); return buf;
+    case kLogical: return v.i ? "T" : "F";
+    case kDate: std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(v.date)); return buf;
+    case kCharacter:
+    case kMemo: return v.str ? v.str : "";
+    default: return value_to_text(v);
+  }
+}
+
+// TOTAL ON key TO name: one record of the new table (the structure of the
+// current one) per run of equal keys, the numeric fields of the list (every
+// numeric field without one) summed.  Memo and picture fields stay blank in
+// the new table: their blocks belong to the memo file of the current one.
+HandlerResult total_statement() {
+  ClauseReset reset;
+  WorkArea& a = area_with_table(g_clauses.target_area);
+  TableFile& src = a.table();
+  std::vector<bool> summed(static_cast<size_t>(src.field_count()), false);
+  {
+    std::vector<int> list = field_list(a);
+    for (int i : list) {
+      char type = src.fields()[static_cast<size_t>(i)].type;
+      if (type == 'N' || type == 'F') summed[static_cast<size_t>(i)] = true;
+    }
+  }
+  const uint16_t* key = g_clauses.expression_list.empty() ? nullptr : g_clauses.expression_list[0];
+  if (!key) raise_error(kCorruptCode);
+  a.flush();
+  TableFile out;
+  if (int err = out.create(g_clauses.file_name_1, src.field_specs())) raise_error(err);
+  struct Closer {
+    TableFile& t;
+    ~Closer() {
+      if (t.is_open()) (void)t.close();
+    }
+  } closer{out};
+  Scope s = statement_scope();
+  std::string previous;
+  bool any = false;
+  for (bool on = a.scope_first(s); on; on = a.scope_next(s)) {
+    std::string k = key_text(*evaluate_expression(key, true));
+    if (!any || k != previous) {
+      if (int err = out.start_append()) raise_error(err);
+      for (int i = 0; i < src.field_count(); ++i) {
+        char type = src.fields()[static_cast<size_t>(i)].type;
+        if (type == 'M' || type == 'P') continue;
+        std::string_view bytes = src.field_bytes(i);
+        std::memcpy(out.field_place(i), bytes.data(), bytes.size());
+      }
+      out.mark_changed();
+      previous = k;
+      any = true;
+    } else {
+      for (int i = 0; i < src.field_count(); ++i)
+        if (summed[static_cast<size_t>(i)]) out.set_numeric(i, out.numeric_value(i) + src.numeric_value(i));
+    }
+  }
+  if (int err = out.close()) raise_error(err);
+  return kHandlerNext;
+}
+
 }  // namespace
 
 void register_copy_statements() {
+  set_statement_handler(op::kTotal, total_statement);
   set_statement_handler(op::kCopyToText, copy_to_text_statement);
   set_statement_handler(op::kAppendFromText, append_from_text_statement);
 }

@@ -1,4 +1,4 @@
-// COPY TO and APPEND FROM text files (SDF and DELIMITED).
+// COPY TO and APPEND FROM text files (SDF and DELIMITED), and TOTAL.
 #pragma once
 
 namespace kor::db {
