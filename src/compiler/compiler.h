@@ -59,6 +59,19 @@
 //   clause 506.
 // - CREATE new FROM structure: file name 2 the structure table, file name 1
 //   the new one (opcode 97).
+// - Index statements (table_statements.cpp): an index name of a list (USE
+//   ... INDEX, SET INDEX TO) ends at a comma as well as a blank.  SET INDEX
+//   TO a, b: one record per name (551, opcode 152), then a record of opcode
+//   79; SET INDEX TO alone and CLOSE INDEX: opcode 160.  SET ORDER TO n: n
+//   in the long register (518; 0 when none), opcode 171.  SEEK expr: the
+//   value on the stack, opcode 80; FIND text: the rest of the line (quotes
+//   dropped) as a string, opcode 80.  INDEX ON key TO name [UNIQUE] [FOR
+//   cond]: the file (551), the key's source text as a string (526), the FOR
+//   condition's source text into text buffer B (517), flag word bit 0
+//   UNIQUE, bit 2 FOR given; opcode 143.  SORT TO name ON f1 [/A/D/C], f2
+//   ... [scope]: the file (550), the field names joined by commas as a
+//   string (526), the scope clauses, flag word bit 0 for any /D; opcode 111.
+//   REINDEX 161, PACK 89, ZAP 116.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -192,6 +192,12 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_scan();
   void st_fill();
   void st_endscan();
+  // The index and whole-table statements (table_statements.cpp): false
+  // when the word starts none of them.
+  bool index_statement(const Token& first);
+  bool set_index_statement(const Token& option);
+  void push_listed_name_operand();  // a file name of a list: ends at a comma too
+  std::string source_text_until(const char* stop_word, const char* second_stop = nullptr);
   void simple(int opcode);
   // REPORT FORM and LABEL FORM, and their definitions (form_statements.cpp).
   struct FormDefinition {

@@ -644,6 +644,7 @@ void Compiler::statement(const Token& first) {
       break;
     default: break;
   }
+  if (index_statement(first)) return;
   fail("Statement not supported by this compiler: " + w);
 }
 
@@ -1427,6 +1428,7 @@ void Compiler::st_set() {
     st_set_relation();
     return;
   }
+  if (set_index_statement(t)) return;
   int option = set_option_number(word);
   if (option < 0) fail("Unknown SET option " + word);
   if (option == kor::interp::kSetDelimiters && !at_end() && is_word(peek(), "TO")) {

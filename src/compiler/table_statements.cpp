@@ -86,6 +86,27 @@ void Compiler::in_area_clause() {
   emit(static_cast<uint16_t>(slot));
 }
 
+// A file name of a comma-separated list (USE ... INDEX a, b; SET INDEX TO
+// a, b): as a name operand, but a comma ends it too.
+void Compiler::push_listed_name_operand() {
+  const Token& t = peek();
+  if (t.kind == TokenClass::Arithmetic || t.kind == TokenClass::String || t.kind == TokenClass::EndOfText) {
+    push_name_operand();
+    return;
+  }
+  size_t p = t.start;
+  std::string_view s = tok_.source();
+  while (p < s.size() && s[p] == ' ') ++p;
+  size_t e = p;
+  while (e < s.size() && s[e] != ' ' && s[e] != ',') ++e;
+  std::string name(s.substr(p, e - p));
+  tok_.set_source(s.substr(e));
+  if (name.find('&') != std::string::npos)
+    compile_macro_text(name);
+  else
+    emit_string(name);
+}
+
 void Compiler::st_use() {
   begin_record();
   if (at_end() || peek().text == "IN") {
@@ -106,7 +127,7 @@ void Compiler::st_use() {
     if (is_word(t, "INDEX")) {
       do {
         uint16_t at = b_.position();
-        push_name_operand();
+        push_listed_name_operand();
         indexes.push_back(cut_code(at));
       } while (accept_char(','));
     } else if (is_word(t, "ALIAS")) {
@@ -509,6 +530,159 @@ void Compiler::st_endscan() {
   emit_jump_record(b.top);
   for (uint16_t at : b.exit_fixups) patch_here(at);
   blocks_.pop_back();
+}
+
+// The source text from the next token up to (not including) the stop word
+// standing outside brackets, or to the end; the stop word is not taken.
+std::string Compiler::source_text_until(const char* stop_word, const char* second_stop) {
+  if (at_end()) return {};
+  std::string_view src = tok_.source();
+  const size_t from = peek().start;
+  size_t to = src.size();
+  int depth = 0;
+  while (!at_end()) {
+    const Token& t = peek();
+    if (depth == 0 && (is_word(t, stop_word) || (second_stop && is_word(t, second_stop)))) {
+      to = t.start;
+      break;
+    }
+    if (t.kind == TokenClass::Arithmetic && t.value == kor::expr::arithmetic::open_paren) ++depth;
+    if (t.kind == TokenClass::Arithmetic && t.value == kor::expr::arithmetic::close_paren && depth > 0)
+      --depth;
+    next();
+  }
+  std::string text(src.substr(from, to - from));
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
+
+// SEEK expr; FIND text; INDEX ON key TO name [UNIQUE] [FOR cond]; REINDEX;
+// SORT TO name ON fields [/A /D /C] [scope]; PACK; ZAP.
+bool Compiler::index_statement(const Token& first) {
+  if (first.kind != TokenClass::Command) return false;
+  switch (first.value) {
+    case 93:  // SEEK: the value on the stack
+      begin_record();
+      compile_expression();
+      emit(op::kSeek);
+      end_record();
+      return true;
+    case 53: {  // FIND: the rest of the line is the text (quotes dropped)
+      std::string_view src = tok_.source();
+      std::string text = at_end() ? std::string() : std::string(src.substr(peek().start));
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+      if (text.size() >= 2 && (text[0] == '"' || text[0] == '\'') && text.back() == text[0])
+        text = text.substr(1, text.size() - 2);
+      while (!at_end()) next();
+      begin_record();
+      emit_string(text);
+      emit(op::kSeek);
+      end_record();
+      return true;
+    }
+    case 45: {  // INDEX ON
+      expect_word("ON");
+      begin_record();
+      std::string key = source_text_until("TO");
+      if (key.empty()) fail("INDEX ON: key expected");
+      expect_word("TO");
+      push_name_operand();
+      emit(clause::kFileNdx);
+      emit_string(key);
+      emit(clause::kPopString);
+      int flag = 0;
+      while (!at_end()) {
+        if (accept_word("UNIQUE")) {
+          flag |= 1;
+        } else if (accept_word("FOR")) {
+          std::string cond = source_text_until("UNIQUE");
+          if (cond.empty()) fail("INDEX ON: FOR condition expected");
+          emit_string(cond);
+          emit(clause::kTextB);
+          flag |= 4;
+        } else {
+          fail("Unexpected " + peek().text);
+        }
+      }
+      emit(item::kFlagWord);
+      emit(static_cast<uint16_t>(flag));
+      emit(op::kIndexOn);
+      end_record();
+      return true;
+    }
+    case 54: simple(op::kReindex); return true;
+    case 17: simple(op::kPack); return true;
+    case 59: simple(op::kZap); return true;
+    case 12: {  // SORT
+      begin_record();
+      expect_word("TO");
+      push_name_operand();
+      emit(clause::kFileDbf);
+      expect_word("ON");
+      std::string fields;
+      int flag = 0;
+      for (;;) {
+        const Token& f = next();
+        if (f.kind == TokenClass::EndOfText) fail("SORT: field expected");
+        if (!fields.empty()) fields += ',';
+        fields += f.text;
+        // Field options: /A ascending, /D descending, /C without regard to case.
+        while (!at_end() && peek().text == "/") {
+          next();
+          const Token& o = next();
+          for (char c : o.text) {
+            if (c == 'D')
+              flag |= 1;
+            else if (c != 'A' && c != 'C')
+              fail("SORT: /A, /D or /C expected");
+          }
+        }
+        if (!accept_char(',')) break;
+      }
+      emit_string(fields);
+      emit(clause::kPopString);
+      record_loop_clauses(0, nullptr);
+      emit(item::kFlagWord);
+      emit(static_cast<uint16_t>(flag));
+      emit(op::kSort);
+      end_record();
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// SET INDEX TO [names]; SET ORDER TO n.
+bool Compiler::set_index_statement(const Token& option) {
+  if (is_word(option, "INDEX")) {
+    expect_word("TO");
+    if (at_end()) {
+      simple(op::kCloseIndexes);
+      return true;
+    }
+    do {
+      begin_record();
+      push_listed_name_operand();
+      emit(clause::kFileNdx);
+      emit(op::kOpenIndex);
+      end_record();
+    } while (accept_char(','));
+    simple(op::kNumberIndexes);
+    return true;
+  }
+  if (is_word(option, "ORDER")) {
+    expect_word("TO");
+    begin_record();
+    if (at_end())
+      emit_integer(0);
+    else
+      compile_expression();
+    emit(clause::kPopLong);
+    emit(op::kSetOrder);
+    end_record();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace kor::compiler

@@ -3,6 +3,7 @@
 #include "db/area_indexes.h"
 #include "db/area_statements.h"
 #include "db/copy_statements.h"
+#include "db/index_statements.h"
 #include "db/report_statements.h"
 #include "db/work_areas.h"
 #include "expr/file_handles.h"
@@ -52,6 +53,7 @@ void install_tables() {
   kor::db::register_index_functions();
   kor::ui::register_read_functions();
   kor::ui::register_console_functions();
+  kor::db::register_index_statements();
 }
 
 void reset_run_state(const ConfigSettings& settings) {
