@@ -64,8 +64,12 @@ class IndexAttachment final : public AreaAttachment {
   explicit IndexAttachment(WorkArea& area) : indexes(macro_index_compiler(run_in_area(area.slot()))) {
     indexes.attach(&area.table(), &area);
   }
+  // The record still pending is written first, so that its keys reach the
+  // indexes before they close (a failure is reported again when the table
+  // itself closes and flushes).
   void close(WorkArea& area) override {
     area.set_navigator(nullptr);
+    (void)area.table().flush_record();
     indexes.close_all();
     indexes.attach(nullptr, &area);
   }
