@@ -398,6 +398,52 @@ HandlerResult sort_statement() {
   return kHandlerNext;
 }
 
+// A key expression put in place by the program: a stored block run for the
+// current record; the FOR condition stays the one compiled from the file.
+class BlockKey final : public IndexExpressions {
+ public:
+  BlockKey(int slot, Block block, std::unique_ptr<IndexExpressions> base)
+      : slot_(slot), block_(std::move(block)), base_(std::move(base)) {}
+  int key(TableFile& table, IndexKeyValue& out) override {
+    int err = 0;
+    run_in_area(slot_)(table, [&] {
+      const Value* v = evaluate_expression(block_.data(), true);
+      err = !v || key_of_value(*v, out) ? kErrBadKey : 0;
+    });
+    return err;
+  }
+  int condition(TableFile& table, bool& out) override { return base_->condition(table, out); }
+
+ private:
+  int slot_;
+  Block block_;
+  std::unique_ptr<IndexExpressions> base_;
+};
+
+// Replacing the key expression of the n-th open index (flag word) by the
+// block of the condition register.
+HandlerResult index_key_statement() {
+  ClauseReset reset;
+  WorkArea& area = target();
+  const uint16_t* block = g_clauses.condition;
+  AreaIndexes* ix = attached_indexes(area);
+  const int n = g_clauses.flag_word <= 0 ? 1 : g_clauses.flag_word;
+  NdxIndex* ndx = ix ? ix->index(n) : nullptr;
+  if (!ndx) raise_error(kErrNoSuchIndex);
+  // The room for a block is 126 bytes: its length word plus 2 words.
+  if (block && block[0] == kBlockMark && block[1] <= 61) {
+    std::unique_ptr<IndexExpressions> base;
+    if (int err = macro_index_compiler(run_in_area(area.slot()))(ndx->key_text(), ndx->for_text(),
+                                                                 area.table(), base))
+      raise_error(err);
+    if (int err = ix->replace_key_expression(
+            n, std::make_unique<BlockKey>(area.slot(), copy_block(block), std::move(base))))
+      raise_error(err);
+  }
+  area.go_top();
+  return kHandlerNext;
+}
+
 }  // namespace
 
 AreaIndexes* attached_indexes(WorkArea& area) {
@@ -422,6 +468,7 @@ void register_index_statements() {
   set_statement_handler(op::kPack, pack_statement);
   set_statement_handler(op::kZap, zap_statement);
   set_statement_handler(op::kSort, sort_statement);
+  set_statement_handler(op::kIndexKey, index_key_statement);
   kor::expr::set_function_body(kor::expr::fn::kSeek, fn_seek);
   set_target_indexes_hook([]() -> AreaIndexes* {
     WorkArea* a = work_area(g_clauses.target_area);
