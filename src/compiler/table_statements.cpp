@@ -567,7 +567,7 @@ bool Compiler::index_statement(const Token& first) {
       emit(op::kSeek);
       end_record();
       return true;
-    case 53: {  // FIND: the rest of the line is the text (quotes dropped)
+    case 53: {  // FIND: the rest of the line is the text (quotes dropped, & expanded)
       std::string_view src = tok_.source();
       std::string text = at_end() ? std::string() : std::string(src.substr(peek().start));
       while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
@@ -575,7 +575,10 @@ bool Compiler::index_statement(const Token& first) {
         text = text.substr(1, text.size() - 2);
       while (!at_end()) next();
       begin_record();
-      emit_string(text);
+      if (text.find('&') != std::string::npos)
+        compile_macro_text(text);
+      else
+        emit_string(text);
       emit(op::kSeek);
       end_record();
       return true;
