@@ -15,6 +15,7 @@
 #include <string>
 
 #include "db/field_codec.h"
+#include "db/statement_clauses.h"
 #include "db/work_area.h"
 #include "expr/function_dispatch.h"
 #include "expr/function_signatures.h"
@@ -46,20 +47,6 @@ constexpr int kErrNotNumeric = 113;
 constexpr int kErrNotAnArray = 132;
 constexpr int kErrSubscript = 131;
 constexpr int kErrNegativeIndex = 104;
-
-// Clears the clause lists even when the statement ends with an error.
-struct ClauseReset {
-  ~ClauseReset() { reset_clauses(); }
-};
-
-Scope statement_scope() {
-  Scope s;
-  s.kind = g_clauses.scope_kind;
-  s.number = g_clauses.scope_number;
-  s.for_condition = g_clauses.condition;
-  s.while_condition = g_clauses.second_condition;
-  return s;
-}
 
 WorkArea& target() {
   return area_with_table(g_clauses.target_area);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/field_codec.h"
+#include "db/statement_clauses.h"
 #include "db/text_lines.h"
 #include "db/work_area.h"
 #include "interp/display.h"
@@ -33,19 +34,6 @@ namespace {
 constexpr int kSdf = 1, kDelimited = 2, kBlank = 4;
 // The configured tab width when reading text lines.
 constexpr int kTabSize = 4;
-
-struct ClauseReset {
-  ~ClauseReset() { reset_clauses(); }
-};
-
-Scope statement_scope() {
-  Scope s;
-  s.kind = g_clauses.scope_kind;
-  s.number = g_clauses.scope_number;
-  s.for_condition = g_clauses.condition;
-  s.while_condition = g_clauses.second_condition;
-  return s;
-}
 
 // The numbers of the fields of the FIELDS list, or of every field.
 std::vector<int> field_list(WorkArea& a) {

@@ -12,6 +12,7 @@
 #include "db/form_definitions.h"
 #include "db/label_engine.h"
 #include "db/report_engine.h"
+#include "db/statement_clauses.h"
 #include "db/work_area.h"
 #include "expr/clock.h"
 #include "interp/display.h"
@@ -33,19 +34,6 @@ namespace {
 
 // Statement flags.
 constexpr int kToPrinter = 1, kHeading = 4, kNoEject = 8, kSummary = 16, kToFile = 32;
-
-struct ClauseReset {
-  ~ClauseReset() { reset_clauses(); }
-};
-
-Scope statement_scope() {
-  Scope s;
-  s.kind = g_clauses.scope_kind;
-  s.number = g_clauses.scope_number;
-  s.for_condition = g_clauses.condition;
-  s.while_condition = g_clauses.second_condition;
-  return s;
-}
 
 std::string value_text(const Value& v) {
   char buf[64];

@@ -208,7 +208,8 @@ int File::fail(int code) {
   return code;
 }
 
-int64_t File::read(void* buffer, size_t count) {
+// Reads at offset, or at the current position when offset is negative.
+int64_t File::read_from(int64_t offset, void* buffer, size_t count) {
   if (fd_ < 0) return fail(kDosInvalidHandle), -1;
   ++g_faults.counts.reads;
   if (g_faults.plan.fail_read && g_faults.counts.reads == g_faults.plan.fail_read)
@@ -218,7 +219,8 @@ int64_t File::read(void* buffer, size_t count) {
   char* p = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < count) {
-    ssize_t n = ::read(fd_, p + done, count - done);
+    ssize_t n = offset < 0 ? ::read(fd_, p + done, count - done)
+                           : ::pread(fd_, p + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       if (done == 0) return fail(dos_error_from_errno(errno, FileOperation::Read)), -1;
@@ -227,81 +229,52 @@ int64_t File::read(void* buffer, size_t count) {
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
+  return static_cast<int64_t>(done);
+}
+
+int64_t File::read(void* buffer, size_t count) {
+  return read_from(-1, buffer, count);
+}
+
+int64_t File::read_at(int64_t offset, void* buffer, size_t count) {
+  if (fd_ >= 0 && offset < 0) return fail(kDosSeekError), -1;
+  return read_from(offset, buffer, count);
+}
+
+// Writes at offset, or at the current position when offset is negative.
+int64_t File::write_to(int64_t offset, const void* buffer, size_t count) {
+  if (fd_ < 0) return fail(kDosInvalidHandle), -1;
+  ++g_faults.counts.writes;
+  if (g_faults.plan.fail_write && g_faults.counts.writes == g_faults.plan.fail_write)
+    return fail(fault_code(kDosDiskFull)), -1;
+  bool cut = false;
+  if (g_faults.plan.short_write && g_faults.counts.writes == g_faults.plan.short_write && count > 0) {
+    count = std::min(count / 2, count - 1);
+    cut = true;
+  }
+  const char* p = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = offset < 0 ? ::write(fd_, p + done, count - done)
+                           : ::pwrite(fd_, p + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(dos_error_from_errno(errno, FileOperation::Write));
+      return done == 0 ? -1 : static_cast<int64_t>(done);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (cut) fail(fault_code(kDosDiskFull));
   return static_cast<int64_t>(done);
 }
 
 int64_t File::write(const void* buffer, size_t count) {
-  if (fd_ < 0) return fail(kDosInvalidHandle), -1;
-  ++g_faults.counts.writes;
-  if (g_faults.plan.fail_write && g_faults.counts.writes == g_faults.plan.fail_write)
-    return fail(fault_code(kDosDiskFull)), -1;
-  bool cut = false;
-  if (g_faults.plan.short_write && g_faults.counts.writes == g_faults.plan.short_write && count > 0) {
-    count = std::min(count / 2, count - 1);
-    cut = true;
-  }
-  const char* p = static_cast<const char*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::write(fd_, p + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(dos_error_from_errno(errno, FileOperation::Write));
-      return done == 0 ? -1 : static_cast<int64_t>(done);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (cut) fail(fault_code(kDosDiskFull));
-  return static_cast<int64_t>(done);
-}
-
-int64_t File::read_at(int64_t offset, void* buffer, size_t count) {
-  if (fd_ < 0) return fail(kDosInvalidHandle), -1;
-  if (offset < 0) return fail(kDosSeekError), -1;
-  ++g_faults.counts.reads;
-  if (g_faults.plan.fail_read && g_faults.counts.reads == g_faults.plan.fail_read)
-    return fail(fault_code(kDosReadFault)), -1;
-  if (g_faults.plan.short_read && g_faults.counts.reads == g_faults.plan.short_read && count > 0)
-    count = std::min(count / 2, count - 1);
-  char* p = static_cast<char*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::pread(fd_, p + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (done == 0) return fail(dos_error_from_errno(errno, FileOperation::Read)), -1;
-      break;
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<int64_t>(done);
+  return write_to(-1, buffer, count);
 }
 
 int64_t File::write_at(int64_t offset, const void* buffer, size_t count) {
-  if (fd_ < 0) return fail(kDosInvalidHandle), -1;
-  if (offset < 0) return fail(kDosSeekError), -1;
-  ++g_faults.counts.writes;
-  if (g_faults.plan.fail_write && g_faults.counts.writes == g_faults.plan.fail_write)
-    return fail(fault_code(kDosDiskFull)), -1;
-  bool cut = false;
-  if (g_faults.plan.short_write && g_faults.counts.writes == g_faults.plan.short_write && count > 0) {
-    count = std::min(count / 2, count - 1);
-    cut = true;
-  }
-  const char* p = static_cast<const char*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::pwrite(fd_, p + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(dos_error_from_errno(errno, FileOperation::Write));
-      return done == 0 ? -1 : static_cast<int64_t>(done);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (cut) fail(fault_code(kDosDiskFull));
-  return static_cast<int64_t>(done);
+  if (fd_ >= 0 && offset < 0) return fail(kDosSeekError), -1;
+  return write_to(offset, buffer, count);
 }
 
 int64_t File::seek(int64_t offset, SeekOrigin origin) {

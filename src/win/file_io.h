@@ -91,6 +91,8 @@ class File {
 
  private:
   int fail(int code);
+  int64_t read_from(int64_t offset, void* buffer, size_t count);
+  int64_t write_to(int64_t offset, const void* buffer, size_t count);
   int fd_ = -1;
   int error_ = 0;
   std::string path_;
