@@ -167,11 +167,11 @@ int FileSlots::open(std::string_view dos_name, int mode) {
       slot = i;
       break;
     }
-  if (slot < 0) return fail(kErrTooManyFiles), -1;
+  if (slot < 0) return open_dos_error_ = kor::win::kDosTooManyOpenFiles, fail(kErrTooManyFiles), -1;
   int code = 0;
   auto access = (mode & kModeAccessMask) ? kor::win::FileAccess::ReadWrite : kor::win::FileAccess::Read;
   File f = File::open(dos_name, access, code);
-  if (!f.is_open()) return fail(open_error_for_dos_code(code)), -1;
+  if (!f.is_open()) return open_dos_error_ = code, fail(open_error_for_dos_code(code)), -1;
   return start(slot, std::move(f), dos_name, mode);
 }
 
@@ -182,10 +182,10 @@ int FileSlots::create(std::string_view dos_name, int mode) {
       slot = i;
       break;
     }
-  if (slot < 0) return fail(kErrTooManyFiles), -1;
+  if (slot < 0) return open_dos_error_ = kor::win::kDosTooManyOpenFiles, fail(kErrTooManyFiles), -1;
   int code = 0;
   File f = File::create(dos_name, code);
-  if (!f.is_open()) return fail(open_error_for_dos_code(code)), -1;
+  if (!f.is_open()) return open_dos_error_ = code, fail(open_error_for_dos_code(code)), -1;
   // A created file is open for reading and writing.
   if (!(mode & kModeAccessMask)) mode |= 2;
   return start(slot, std::move(f), dos_name, mode);

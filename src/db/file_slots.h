@@ -138,6 +138,9 @@ class FileSlots {
   // The error number of the last failed call (0 after a success of open,
   // create and the positioned helpers).
   int error() const { return error_; }
+  // The DOS code behind the last failed open or create (4 when no slot was
+  // free).
+  int open_dos_error() const { return open_dos_error_; }
 
   // Deletes or renames a file by DOS name: 0 or the error number (79 when
   // it is missing, 10 when access is denied, 101 for a move between drives).
@@ -158,6 +161,7 @@ class FileSlots {
 
   std::vector<std::unique_ptr<Slot>> slots_;
   int error_ = 0;
+  int open_dos_error_ = 0;
 };
 
 // The table of the run-time system (20 slots until the configuration says

@@ -68,11 +68,15 @@ void set_error_word(int n) {
   g_error.last_error = n;
 }
 
-FileHandleEntry& pop_handle() {
+FileHandleBackend& handles() {
+  return file_handle_backend();
+}
+
+// A handle argument: run-time error 38 when it is not open.
+int pop_handle() {
   int h = pop_integer();
-  FileHandleEntry* e = file_handle(h);
-  if (!e) raise_error(kBadFileHandle);
-  return *e;
+  if (!handles().is_open(h)) raise_error(kBadFileHandle);
+  return h;
 }
 
 void push_text(const char* s, size_t n) {
@@ -95,7 +99,7 @@ void fn_fopen() {
   int mode = optional_mode(count);
   std::string name = pop_string();
   int dos = 0;
-  int h = open_file_handle(name, (mode & 3) ? FileAccess::ReadWrite : FileAccess::Read, mode, dos);
+  int h = open_file_handle(name, mode, dos);
   if (h < 0) note_failure(dos);
   push_integer(static_cast<int16_t>(h));
 }
@@ -115,7 +119,8 @@ void fn_fcreate() {
     return;
   }
   created.close();
-  int h = open_file_handle(name, (mode & 2) ? FileAccess::ReadWrite : FileAccess::Read, mode & ~4, dos);
+  // Bit 1 is the access; the other bits but bit 2 are kept.
+  int h = open_file_handle(name, (mode & ~7) | (mode & 2), dos);
   if (h < 0) {
     note_failure(dos);
     set_error_word(kAccessDenied);
@@ -125,21 +130,21 @@ void fn_fcreate() {
 
 void fn_fclose() {
   int h = pop_integer();
-  if (!file_handle(h)) raise_error(kBadFileHandle);
+  if (!handles().is_open(h)) raise_error(kBadFileHandle);
   int rc = close_file_handle(h);
   if (rc) note_failure(rc);
   push_logical(rc == 0);
 }
 
 // Reads up to count bytes; sets the error words; the number read or -1.
-int64_t read_into(File& f, char* buffer, int64_t count) {
+int64_t read_into(int h, char* buffer, int64_t count) {
   if (count <= 0) {
     set_error_word(0);
     return 0;
   }
-  int64_t got = f.read(buffer, static_cast<size_t>(count));
+  int64_t got = handles().read(h, buffer, static_cast<size_t>(count));
   if (got < 0) {
-    note_failure(f.error());
+    note_failure(handles().error(h));
     set_error_word(kReadFailed);
     return -1;
   }
@@ -158,9 +163,9 @@ VariableRecord* pop_buffer_variable(bool memo_too) {
 void fn_fread() {
   int count = pop_integer();
   VariableRecord* var = pop_buffer_variable(false);
-  FileHandleEntry& e = pop_handle();
+  int e = pop_handle();
   if (count < 0 || var->text.size() < static_cast<size_t>(count)) raise_error(kWrongVariable);
-  int64_t got = read_into(e.file, var->text.data(), count);
+  int64_t got = read_into(e, var->text.data(), count);
   if (got > 0) var->flags |= kFlagChanged;
   push_integer(static_cast<int16_t>(got));
 }
@@ -168,23 +173,24 @@ void fn_fread() {
 // FREADSTR(handle, count): at most 2046 bytes as text (a NUL ends it).
 void fn_freadstr() {
   int count = pop_integer();
-  FileHandleEntry& e = pop_handle();
+  int e = pop_handle();
   if (count > kMaxText) count = kMaxText;
   char* out = new_string_temp();
-  int64_t got = read_into(e.file, out, count);
+  int64_t got = read_into(e, out, count);
   out[got > 0 ? got : 0] = '\0';
   push_string(out);
 }
 
 // Writes n bytes; sets the error words; the number written (-1 for none).
-int64_t write_from(File& f, const char* data, int64_t n) {
+int64_t write_from(int h, const char* data, int64_t n) {
   if (n <= 0) {
     set_error_word(0);
     return 0;
   }
-  int64_t put = f.write(data, static_cast<size_t>(n));
+  int64_t put = handles().write(h, data, static_cast<size_t>(n));
   if (put < n) {
-    note_failure(f.error() ? f.error() : kor::win::kDosDiskFull);
+    int dos = handles().error(h);
+    note_failure(dos ? dos : kor::win::kDosDiskFull);
     set_error_word(kWriteFailed);
   } else {
     set_error_word(0);
@@ -196,19 +202,19 @@ int64_t write_from(File& f, const char* data, int64_t n) {
 void fn_fwrite() {
   int count = pop_integer();
   VariableRecord* var = pop_buffer_variable(true);
-  FileHandleEntry& e = pop_handle();
+  int e = pop_handle();
   int64_t n = count < 0 ? 0 : count;
   int64_t length = var->kind == kCharacter ? static_cast<int64_t>(var->text.size())
                                            : static_cast<int64_t>(std::strlen(var->text.c_str()));
   if (n > length) n = length;
-  push_integer(static_cast<int16_t>(write_from(e.file, var->text.data(), n)));
+  push_integer(static_cast<int16_t>(write_from(e, var->text.data(), n)));
 }
 
 // FGETS(variable, count, handle): one line, at most count characters, NUL
 // terminated in the variable's buffer.  A carriage return ends the line,
 // line feeds are skipped, Ctrl-Z and the end of the file end it too.
 void fn_fgets() {
-  FileHandleEntry& e = pop_handle();
+  int e = pop_handle();
   int count = pop_integer();
   Value ref = stack_top();
   VariableRecord* var = nullptr;
@@ -235,10 +241,10 @@ void fn_fgets() {
   bool at_end = false, failed = false;
   char chunk[512];
   int64_t consumed_total = 0;
-  int64_t start = e.file.tell();
+  int64_t start = handles().tell(e);
   bool done = false;
   while (!done) {
-    int64_t got = e.file.read(chunk, sizeof chunk);
+    int64_t got = handles().read(e, chunk, sizeof chunk);
     if (got < 0) {
       failed = true;
       break;
@@ -269,9 +275,9 @@ void fn_fgets() {
     }
     consumed_total += k;
   }
-  e.file.seek(start + consumed_total, kor::win::SeekOrigin::Begin);
+  handles().seek(e, start + consumed_total, kor::win::SeekOrigin::Begin);
   if (failed) {
-    note_failure(e.file.error());
+    note_failure(handles().error(e));
     set_error_word(kReadFailed);
     push_integer(-1);
     return;
@@ -285,10 +291,10 @@ void fn_fgets() {
 
 // FPUTS(text, handle): the text and CR LF; the bytes written.
 void fn_fputs() {
-  FileHandleEntry& e = pop_handle();
+  int e = pop_handle();
   std::string text = pop_string();
   text += "\r\n";
-  push_integer(static_cast<int16_t>(write_from(e.file, text.data(), static_cast<int64_t>(text.size()))));
+  push_integer(static_cast<int16_t>(write_from(e, text.data(), static_cast<int64_t>(text.size()))));
 }
 
 // FSEEK(handle, offset [, origin]): origin 1 start, 2 current, 3 end.
@@ -297,7 +303,7 @@ void fn_fseek() {
   for (int k = count; k > 3; --k) pop_raw();
   int origin = count >= 3 ? pop_integer() : 1;
   double offset = pop_number();
-  FileHandleEntry& e = pop_handle();
+  int e = pop_handle();
   int64_t off = offset >= 2147483647.0    ? 2147483647
                 : offset <= -2147483648.0 ? -2147483647 - 1
                                           : static_cast<int32_t>(offset);
@@ -305,8 +311,8 @@ void fn_fseek() {
                            : origin == 3 ? kor::win::SeekOrigin::End
                                          : kor::win::SeekOrigin::Begin;
   int64_t pos = -1;
-  if (origin >= 1 && origin <= 3) pos = e.file.seek(off, o);
-  if (pos < 0) note_failure(origin >= 1 && origin <= 3 ? e.file.error() : kor::win::kDosSeekError);
+  if (origin >= 1 && origin <= 3) pos = handles().seek(e, off, o);
+  if (pos < 0) note_failure(origin >= 1 && origin <= 3 ? handles().error(e) : kor::win::kDosSeekError);
   push_number(static_cast<double>(pos));
 }
 

@@ -3,6 +3,8 @@
 #include "db/area_indexes.h"
 #include "db/area_statements.h"
 #include "db/copy_statements.h"
+#include "db/file_handle_slots.h"
+#include "db/file_slots.h"
 #include "db/index_statements.h"
 #include "db/report_statements.h"
 #include "db/work_areas.h"
@@ -42,6 +44,7 @@ void install_tables() {
   kor::ui::g_set_caption = [](const std::string& text) { kor::win::set_window_text(main_window(), text); };
   kor::ui::install_console_sink();
   kor::db::install_table_lookup();
+  kor::db::install_file_handle_slots();
 
   kor::expr::reset_function_table();
   kor::expr::register_function_families();
@@ -68,6 +71,10 @@ void reset_run_state(const ConfigSettings& settings) {
   kor::ui::reset_read_state();
   kor::db::close_all_tables();
   kor::expr::close_all_file_handles();
+  // Tables, indexes, memo files and the file handles of the program share
+  // the configured number of files.
+  if (settings.files >= 1 && settings.files != kor::db::file_slots().count())
+    kor::db::file_slots().reset(settings.files);
   // The program before the memory variables: its symbols point into them.
   reset_program_state();
   reset_interpreter_state();
