@@ -1,16 +1,19 @@
 // The NDX B-tree: key order, searching, stepping, inserting with page splits,
 // deleting with the carry of the largest key, unique and numeric indexes,
-// and the numbered errors of damaged files and failing file operations.
+// the numbered errors of damaged files and failing file operations, and the
+// pages a search takes from the path it already holds.
 #include "db/ndx_tree.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -609,6 +612,129 @@ TEST_F(NdxTreeTest, FailingFileOperationsGiveTheirNumbers) {
     e = ix->insert_key(NdxKey::of_text(std::to_string(6000 + i)), 200 + i);
   EXPECT_EQ(e, 26);
   kor::win::clear_file_faults();
+}
+
+// ---- pages held along the path
+
+// Long keys leave four keys to a page, so 200 keys need at least 50 leaves
+// and, with at most five children to an inner page, at least four levels.
+class NdxPathPagesTest : public NdxTreeTest {
+ protected:
+  static constexpr int kKeyLength = 100;
+  static std::string name(int i) {
+    char b[8];
+    std::snprintf(b, sizeof b, "K%03d", i);
+    return b;
+  }
+  // Keys K000..K199 for records 1..200, inserted in a shuffled order, then
+  // the index closed and opened again, so nothing is held.
+  std::unique_ptr<NdxIndex> build_and_reopen() {
+    auto ix = make(kKeyLength);
+    EXPECT_EQ(ix->keys_per_page(), 4);  // 504 / 108
+    std::vector<int> order(200);
+    for (int i = 0; i < 200; ++i) order[size_t(i)] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937{7});
+    for (int i : order) EXPECT_EQ(ix->insert_key(NdxKey::of_text(name(i)), uint32_t(i + 1)), 0);
+    EXPECT_EQ(ix->close(), 0);
+    int err = -1;
+    auto again = NdxIndex::open("C:\\T.NDX", false, err);
+    EXPECT_EQ(err, 0);
+    return again;
+  }
+  // Page reads done by f.
+  static int reads_of(const std::function<void()>& f) {
+    kor::win::clear_file_faults();
+    f();
+    return kor::win::file_operation_counts().reads;
+  }
+};
+
+TEST_F(NdxPathPagesTest, ASearchReadsOnlyThePagesItsPathDoesNotHold) {
+  auto ix = build_and_reopen();
+  ASSERT_TRUE(ix);
+  auto found = [&](int i) {
+    EXPECT_EQ(ix->search(NdxKey::of_text(name(i))), 0) << name(i);
+    EXPECT_EQ(ix->record(), uint32_t(i + 1)) << name(i);
+  };
+  // The first search reads one page per level.
+  const int depth = reads_of([&] { found(0); });
+  EXPECT_GE(depth, 4);
+  // The same key again, and the second smallest (a split leaves at least two
+  // keys in the lower page, and inserts only add): nothing is read.
+  EXPECT_EQ(reads_of([&] { found(0); }), 0);
+  EXPECT_EQ(reads_of([&] { found(1); }), 0);
+  EXPECT_EQ(reads_of([&] { EXPECT_EQ(ix->first_key(), 0); }), 0);
+  // The smallest and the largest key lie below different children of the
+  // root: every level but the root's is read.
+  EXPECT_EQ(reads_of([&] { found(199); }), depth - 1);
+  EXPECT_EQ(reads_of([&] { EXPECT_EQ(ix->last_key(), 0); }), 0);
+  EXPECT_EQ(reads_of([&] { found(0); }), depth - 1);
+  // A search of every key in turn never reads the root again: at most
+  // depth - 1 pages each, and far fewer than depth in all on the average.
+  int total = 0;
+  for (int i = 0; i < 200; ++i) {
+    int r = reads_of([&] { found(i); });
+    EXPECT_LE(r, depth - 1) << name(i);
+    total += r;
+  }
+  EXPECT_LT(total, 200 * (depth - 1));
+  // A missing key between two present ones stops on the next greater key.
+  EXPECT_EQ(ix->search(NdxKey::of_text("K0995")), 85);
+  EXPECT_EQ(ix->record(), 101u);
+}
+
+TEST_F(NdxPathPagesTest, HeldPagesFollowInsertsSplitsNewRootsAndDeletes) {
+  auto ix = build_and_reopen();
+  ASSERT_TRUE(ix);
+  std::map<std::string, uint32_t> live;
+  for (int i = 0; i < 200; ++i) live[name(i)] = uint32_t(i + 1);
+  // Every key the model holds is found with its record, by this index (with
+  // the pages it holds) and by a fresh one that reads everything from disk.
+  auto check_all = [&](const char* when) {
+    SCOPED_TRACE(when);
+    int err = -1;
+    auto fresh = NdxIndex::open("C:\\T.NDX", true, err);
+    ASSERT_EQ(err, 0);
+    for (NdxIndex* x : {ix.get(), fresh.get()}) {
+      for (const auto& [k, r] : live) {
+        ASSERT_EQ(x->search(NdxKey::of_text(k)), 0) << k;
+        EXPECT_EQ(x->record(), r) << k;
+      }
+      std::vector<Entry> want;
+      for (const auto& [k, r] : live) want.push_back({padded(k, kKeyLength), r});
+      EXPECT_EQ(walk(*x), want);
+    }
+  };
+  // Keys between the present ones split leaves and inner pages until the
+  // root splits; after each insert the new key is found without a read.
+  const uint32_t first_root = ix->root_page();
+  std::mt19937 rng{11};
+  for (uint32_t r = 201; r <= 600; ++r) {
+    std::string k = name(int(rng() % 200)) + std::to_string(r);
+    ASSERT_EQ(ix->insert_key(NdxKey::of_text(k), r), 0) << k;
+    live[k] = r;
+    EXPECT_EQ(reads_of([&] {
+                ASSERT_EQ(ix->search(NdxKey::of_text(k)), 0);
+                EXPECT_EQ(ix->record(), r);
+              }),
+              0)
+        << k;
+  }
+  EXPECT_NE(ix->root_page(), first_root);  // the root split
+  check_all("after the inserts");
+  // Deletes in a shuffled order empty pages, unlink them from their parents
+  // and carry new largest keys up.
+  std::vector<std::pair<std::string, uint32_t>> order(live.begin(), live.end());
+  std::shuffle(order.begin(), order.end(), rng);
+  for (size_t n = 0; n < 450; ++n) {
+    const auto& [k, r] = order[n];
+    ASSERT_EQ(ix->delete_key(NdxKey::of_text(k), r), 0) << k;
+    live.erase(k);
+    EXPECT_EQ(ix->search(NdxKey::of_text(k)) == 0 && std::string(ix->key()) == padded(k, kKeyLength), false)
+        << k;
+    if (n % 50 == 0) check_all("during the deletes");
+  }
+  check_all("after the deletes");
 }
 
 }  // namespace
