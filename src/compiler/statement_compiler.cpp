@@ -630,6 +630,7 @@ void Compiler::statement(const Token& first) {
     case 82: simple(op::kCancel); return;
     case 57: simple(op::kBeep); return;
     case 109: drop_rest(tok_); return;  // EXTERNAL: read before the code
+    case 62: drop_rest(tok_); return;   // UNLOCK [ALL]: no locks are ever held
     case 70:                            // TEXT: its lines follow as ? lines
     case 86: drop_rest(tok_); return;   // ENDTEXT
     case 67: st_form(true); return;     // REPORT FORM
@@ -1459,6 +1460,18 @@ void Compiler::st_set() {
     emit_integer(option);
     emit(item::kFlagWord);
     emit(static_cast<uint16_t>(*n));
+    emit(op::kSetOption);
+    end_record();
+    return;
+  }
+  if (option == kor::interp::kSetOpenMode && !at_end() && (is_word(peek(), "ON") || is_word(peek(), "OFF"))) {
+    // SET EXCLUSIVE ON|OFF: files are always opened for reading and writing
+    // without a sharing restriction; SET EXCLUSIVE TO n gives the mode word.
+    next();
+    begin_record();
+    emit_integer(option);
+    emit(item::kFlagWord);
+    emit(3);
     emit(op::kSetOption);
     end_record();
     return;

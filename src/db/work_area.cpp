@@ -22,9 +22,8 @@ namespace {
 
 std::unique_ptr<WorkArea> g_areas[kWorkAreaSlots];
 
-// Tables open for reading and writing with read and write buffering: scans
-// and appends go through the file layer's window in large blocks.
-constexpr int kAreaOpenMode = 0x62;
+bool g_multi_user = false;
+
 constexpr int kErrNoTable = 11;
 constexpr int kErrBadCondition = 5;
 constexpr int kErrGoRange = 79;
@@ -47,7 +46,9 @@ WorkArea::~WorkArea() {
 }
 
 int WorkArea::open(const std::string& dos_name) {
-  int err = table_.open(dos_name, kAreaOpenMode);
+  // The open mode decides access (0 read-only) and buffering (0x20, 0x40).
+  lock_flags_ = 0;
+  int err = table_.open(dos_name, static_cast<uint16_t>(g_set.value[kSetOpenMode]), multi_user());
   if (err) return err;
   table_.set_listener(this);
   int n = table_.field_count();
@@ -410,6 +411,13 @@ bool WorkArea::scope_next(Scope& s) {
 }
 
 // --- the table of areas ---------------------------------------------------
+
+bool multi_user() {
+  return g_multi_user;
+}
+void set_multi_user(bool on) {
+  g_multi_user = on;
+}
 
 WorkArea* work_area(int slot) {
   if (slot < 0 || slot >= kWorkAreaSlots) return nullptr;

@@ -107,6 +107,10 @@ class WorkArea final : public TableListener {
   TableFile& table() { return table_; }
   const std::string& alias() const { return alias_; }
   void set_alias(std::string alias) { alias_ = std::move(alias); }
+  // Lock flags; bit 0 says the area holds locks.  Requests always succeed
+  // at once here, so nothing sets the bit.
+  int lock_flags() const { return lock_flags_; }
+  void set_lock_flags(int flags) { lock_flags_ = flags; }
 
   // Opens the table and builds its fields; 0 or the error number.
   int open(const std::string& dos_name);
@@ -179,6 +183,7 @@ class WorkArea final : public TableListener {
   int slot_;
   TableFile table_;
   std::string alias_;
+  int lock_flags_ = 0;
   std::unique_ptr<kor::interp::VariableRecord[]> fields_;
   std::unique_ptr<Navigator> navigator_;
   std::unique_ptr<AreaAttachment> attachment_;
@@ -191,6 +196,11 @@ class WorkArea final : public TableListener {
 
 // The work-area table.
 WorkArea* work_area(int slot);  // null when no table is open there
+
+// The multi-user switch of the engine, off at start: memo files are then
+// opened shared.
+bool multi_user();
+void set_multi_user(bool on);
 // The area of the slot, opening nothing; raises error 11 when empty.
 WorkArea& area_with_table(int slot);
 // Opens a table into a slot (closing what is there); raises on failure.

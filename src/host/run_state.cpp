@@ -50,6 +50,7 @@ void install_tables() {
   kor::expr::register_function_families();
   kor::db::register_area_statements();
   kor::db::register_area_functions();
+  kor::db::register_lock_functions();
   kor::db::register_report_statements();
   kor::db::register_copy_statements();
   kor::ui::register_event_functions();

@@ -28,6 +28,7 @@ void set_colour_option_handler(ColourOptionHandler handler) {
 
 void SetOptionTable::reset() {
   for (int16_t& v : value) v = 0;
+  value[kSetOpenMode] = 3;  // tables, indexes and memo files read and write
   value[kSetConsole] = 1;
   value[kSetDecimals] = 2;
   value[kSetMemoWidth] = 50;
