@@ -24,6 +24,9 @@ std::unique_ptr<WorkArea> g_areas[kWorkAreaSlots];
 
 bool g_multi_user = false;
 
+// Read and write buffering bits of the open mode.
+constexpr uint16_t kSingleUserBuffering = 0x60;
+
 constexpr int kErrNoTable = 11;
 constexpr int kErrBadCondition = 5;
 constexpr int kErrGoRange = 79;
@@ -47,8 +50,13 @@ WorkArea::~WorkArea() {
 
 int WorkArea::open(const std::string& dos_name) {
   // The open mode decides access (0 read-only) and buffering (0x20, 0x40).
+  // On one machine no other station reads the table while it is open, so
+  // reads and writes stay buffered there: scans and appends go through the
+  // file layer's window in large blocks.
   lock_flags_ = 0;
-  int err = table_.open(dos_name, static_cast<uint16_t>(g_set.value[kSetOpenMode]), multi_user());
+  uint16_t mode = static_cast<uint16_t>(g_set.value[kSetOpenMode]);
+  if (!multi_user()) mode |= kSingleUserBuffering;
+  int err = table_.open(dos_name, mode, multi_user());
   if (err) return err;
   table_.set_listener(this);
   int n = table_.field_count();
