@@ -176,6 +176,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_append();
   void st_insert();
   void st_replace();
+  bool compile_with_pair(const Token& f);
   void st_delete_recall(bool deleting);
   void st_locate();
   void st_count();
@@ -185,6 +186,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_set_relation();
   void st_copy_structure();
   void st_copy_to();
+  void compile_copy_record(bool copying, uint16_t text_op, uint16_t table_op);
   void st_total();
   void st_append_from();
   void text_format_clauses(int* flags, int* with, std::string* fields, bool scopes);

@@ -72,16 +72,20 @@ void Compiler::text_format_clauses(int* flags, int* with, std::string* fields, b
   }
 }
 
-void Compiler::st_copy_to() {
+// COPY TO and APPEND FROM share their record: the name, its file clause
+// (text or table, by the format that follows it), the field list as text_b,
+// the delimiter as the second word and the format flags as the flag word.
+void Compiler::compile_copy_record(bool copying, uint16_t text_op, uint16_t table_op) {
   begin_record();
   push_name_operand();
   int flags = 0, with = '"';
   std::string fields;
   // The name's clause depends on the format, which follows it.
   uint16_t at = b_.position();
-  text_format_clauses(&flags, &with, &fields, true);
+  text_format_clauses(&flags, &with, &fields, copying);
   std::vector<uint16_t> rest = cut_code(at);
-  emit((flags & (kSdf | kDelimited)) ? clause::kFileTxt : clause::kFileDbf);
+  const bool text = (flags & (kSdf | kDelimited)) != 0;
+  emit(text ? clause::kFileTxt : clause::kFileDbf);
   paste_code(rest, at);
   emit_string(fields);
   emit(clause::kTextB);
@@ -89,28 +93,16 @@ void Compiler::st_copy_to() {
   emit(static_cast<uint16_t>(with));
   emit(item::kFlagWord);
   emit(static_cast<uint16_t>(flags));
-  emit((flags & (kSdf | kDelimited)) ? op::kCopyToText : op::kCopyTo);
+  emit(text ? text_op : table_op);
   end_record();
 }
 
+void Compiler::st_copy_to() {
+  compile_copy_record(true, op::kCopyToText, op::kCopyTo);
+}
+
 void Compiler::st_append_from() {
-  begin_record();
-  push_name_operand();
-  int flags = 0, with = '"';
-  std::string fields;
-  uint16_t at = b_.position();
-  text_format_clauses(&flags, &with, &fields, false);
-  std::vector<uint16_t> rest = cut_code(at);
-  emit((flags & (kSdf | kDelimited)) ? clause::kFileTxt : clause::kFileDbf);
-  paste_code(rest, at);
-  emit_string(fields);
-  emit(clause::kTextB);
-  emit(item::kSecondWord);
-  emit(static_cast<uint16_t>(with));
-  emit(item::kFlagWord);
-  emit(static_cast<uint16_t>(flags));
-  emit((flags & (kSdf | kDelimited)) ? op::kAppendFromText : op::kAppendFrom);
-  end_record();
+  compile_copy_record(false, op::kAppendFromText, op::kAppendFrom);
 }
 
 // TOTAL ON key TO name [FIELDS f, ...] [scope] [FOR] [WHILE]: the key as

@@ -269,6 +269,20 @@ void Compiler::st_insert() {
   end_record();
 }
 
+// One "name WITH expression" pair of REPLACE and FILL, starting at the name
+// token f: the reference to the name, then the expression as a block.  False
+// when f is no name or no WITH follows.
+bool Compiler::compile_with_pair(const Token& f) {
+  if (f.kind != TokenClass::Name && f.kind != TokenClass::Command && f.kind != TokenClass::Function &&
+      f.kind != TokenClass::Clause)
+    return false;
+  std::string name = f.text;
+  if (!accept_word("WITH")) return false;
+  emit_reference(name);
+  emit_block();
+  return true;
+}
+
 // REPLACE field WITH expr [, field WITH expr ...], the scope clauses before,
 // between or after the pairs.
 void Compiler::st_replace() {
@@ -280,13 +294,7 @@ void Compiler::st_replace() {
       after_pair = false;
       return true;
     }
-    if (f.kind != TokenClass::Name && f.kind != TokenClass::Command && f.kind != TokenClass::Function &&
-        f.kind != TokenClass::Clause)
-      return false;
-    std::string name = f.text;
-    if (!accept_word("WITH")) return false;
-    emit_reference(name);
-    emit_block();
+    if (!compile_with_pair(f)) return false;
     ++pairs;
     after_pair = true;
     return true;
@@ -484,13 +492,7 @@ void Compiler::st_fill() {
       emit(clause::kPopSecondWord);
       return true;
     }
-    if (f.kind != TokenClass::Name && f.kind != TokenClass::Command && f.kind != TokenClass::Function &&
-        f.kind != TokenClass::Clause)
-      return false;
-    std::string name = f.text;
-    if (!accept_word("WITH")) return false;
-    emit_reference(name);
-    emit_block();
+    if (!compile_with_pair(f)) return false;
     ++pairs;
     after_pair = true;
     return true;
