@@ -72,6 +72,19 @@
 //   ... [scope]: the file (550), the field names joined by commas as a
 //   string (526), the scope clauses, flag word bit 0 for any /D; opcode 111.
 //   REINDEX 161, PACK 89, ZAP 116.
+// - Moving records (copy_statements.cpp): COPY TO / APPEND FROM name with
+//   the file (552 with SDF or DELIMITED, else 550), the FIELDS names joined
+//   as "A,B," into text buffer B (517), the WITH character as the second
+//   word, flag word bit 0 SDF, bit 1 DELIMITED, bit 2 WITH BLANK, the scope
+//   clauses (ALL by default); opcodes 124 and 125 (COPY TO a text file, a
+//   table), 135 and 145 (APPEND FROM).  TOTAL ON key TO name: the key as the
+//   one expression (566), opcode 167.  JOIN WITH alias TO name [FOR c]
+//   [FIELDS ...]: the alias (564), the file (550), FOR (567), the names
+//   (517), opcode 132.  UPDATE ON key FROM alias REPLACE f WITH e, ...
+//   [RANDOM]: the key's name (519), the alias (564), the pairs (565), flag
+//   word 1 RANDOM, opcode 131.  COPY RECORD TO alias: the alias (564),
+//   opcode 127.  MERGE template TO name-expression [scope]: the template
+//   (552), the expression (566), the scope clauses, opcode 108.
 #pragma once
 #include <cstdint>
 #include <functional>

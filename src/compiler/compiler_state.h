@@ -166,7 +166,8 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_cd();
   void declare_external(const std::string& text);  // EXTERNAL, read before the code
   // The statements of the work areas (table_statements.cpp).
-  void record_loop_clauses(int default_kind, const std::function<bool(const Token&)>& extra);
+  void record_loop_clauses(int default_kind, const std::function<bool(const Token&)>& extra,
+                           bool* scoped = nullptr);
   void in_area_clause();
   void st_use();
   void st_select();
@@ -189,7 +190,12 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void compile_copy_record(bool copying, uint16_t text_op, uint16_t table_op);
   void st_total();
   void st_append_from();
-  void text_format_clauses(int* flags, int* with, std::string* fields, bool scopes);
+  void text_format_clauses(int* flags, int* with, std::string* fields, bool* scoped);
+  std::string field_name_list();
+  void st_join();
+  void st_update();
+  void st_copy_record();
+  void st_merge();
   void st_create();
   void st_scan();
   void st_fill();

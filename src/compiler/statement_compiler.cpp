@@ -604,6 +604,9 @@ void Compiler::statement(const Token& first) {
     case 0: st_create(); return;
     case 121: st_scan(); return;
     case 68: st_total(); return;
+    case 18: st_join(); return;
+    case 6: st_update(); return;
+    case 72: st_merge(); return;
     case 120: st_fill(); return;
     case 122: st_endscan(); return;
     case 91: st_on(); return;
@@ -613,6 +616,10 @@ void Compiler::statement(const Token& first) {
     case 8:
       if (accept_word("STRUCTURE")) {
         st_copy_structure();
+        return;
+      }
+      if (accept_word("RECORD")) {
+        st_copy_record();
         return;
       }
       if (accept_word("TO")) {

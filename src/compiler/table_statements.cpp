@@ -38,7 +38,8 @@ static int area_slot_of(const std::string& w) {
 // Reads the trailing clauses of a record loop: scope, FOR, WHILE, IN, and
 // the words the statement names itself (handled by extra; it returns true
 // when it took the word).  Emits the scope kind, defaulting as given.
-void Compiler::record_loop_clauses(int default_kind, const std::function<bool(const Token&)>& extra) {
+void Compiler::record_loop_clauses(int default_kind, const std::function<bool(const Token&)>& extra,
+                                   bool* scoped) {
   int kind = -1;
   bool has_for = false, has_while = false;
   while (!at_end()) {
@@ -69,6 +70,7 @@ void Compiler::record_loop_clauses(int default_kind, const std::function<bool(co
       fail("Unexpected " + t.text);
     }
   }
+  if (scoped) *scoped = kind >= 0 || has_for || has_while;
   if (kind < 0) {
     kind = default_kind;
     if (kind == 90 && has_while) kind = 15;

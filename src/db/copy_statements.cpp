@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/field_codec.h"
+#include "db/move_statements.h"
 #include "db/statement_clauses.h"
 #include "db/text_lines.h"
 #include "db/work_area.h"
@@ -215,6 +216,7 @@ void register_copy_statements() {
   set_statement_handler(op::kTotal, total_statement);
   set_statement_handler(op::kCopyToText, copy_to_text_statement);
   set_statement_handler(op::kAppendFromText, append_from_text_statement);
+  register_move_statements();
 }
 
 }  // namespace kor::db

@@ -40,7 +40,7 @@ TEST_F(StatementTableTest, StatementsNotBuiltRaiseAnErrorNamingThem) {
   struct Case {
     uint16_t opcode;
     const char* name;
-  } cases[] = {{131, "UPDATE"}, {176, "BROWSE"}, {132, "JOIN"}, {197, "DDE terminate"}};
+  } cases[] = {{183, "chart"}, {176, "BROWSE"}, {186, "PLAY"}, {197, "DDE terminate"}};
   for (const Case& c : cases) {
     run_records({{c.opcode}});
     ASSERT_EQ(messages.size(), 1u) << c.name;
