@@ -230,7 +230,8 @@ class Scratch {
 };
 
 // Appends one record to the area: a copy of the source record, or the
-// listed fields by name (map[k]: the target field of fields[k], -1 none).
+// listed fields by name (map[k]: the target field of fields[k], -1 none)
+// and the deletion mark.
 void append_copy(TableFile& src, const std::vector<int>& fields, const std::vector<int>& map, bool whole,
                  WorkArea& to) {
   TableFile& dst = to.table();
@@ -242,6 +243,8 @@ void append_copy(TableFile& src, const std::vector<int>& fields, const std::vect
     for (size_t k = 0; k < fields.size(); ++k)
       if (map[k] >= 0)
         if (int e = move_field(src, fields[k], to, map[k], true)) raise_error(e);
+    // A deleted record stays deleted in the copy, whatever its fields.
+    if (src.deleted()) dst.set_deleted(true);
   }
   to.flush();
 }
