@@ -33,6 +33,7 @@ using namespace kor::interp;
 namespace {
 
 constexpr int kSdf = 1, kDelimited = 2, kBlank = 4;
+constexpr int kErrAlreadyOpen = 87;
 // The configured tab width when reading text lines.
 constexpr int kTabSize = 4;
 
@@ -160,8 +161,9 @@ std::string key_text(const Value& v) {
 
 // TOTAL ON key TO name: one record of the new table (the structure of the
 // current one) per run of equal keys, the numeric fields of the list (every
-// numeric field without one) summed.  Memo and picture fields stay blank in
-// the new table: their blocks belong to the memo file of the current one.
+// numeric field without one) summed.  Memo and picture contents of a group's
+// first record get blocks of their own in the new memo file.  A target that
+// is open in an area is refused (87): making it anew would destroy it.
 HandlerResult total_statement() {
   ClauseReset reset;
   WorkArea& a = area_with_table(g_clauses.target_area);
@@ -177,6 +179,7 @@ HandlerResult total_statement() {
   const uint16_t* key = g_clauses.expression_list.empty() ? nullptr : g_clauses.expression_list[0];
   if (!key) raise_error(kCorruptCode);
   a.flush();
+  if (slot_holding_table(g_clauses.file_name_1) >= 0) raise_error(kErrAlreadyOpen);
   TableFile out;
   if (int err = out.create(g_clauses.file_name_1, src.field_specs())) raise_error(err);
   struct Closer {
@@ -194,7 +197,13 @@ HandlerResult total_statement() {
       if (int err = out.start_append()) raise_error(err);
       for (int i = 0; i < src.field_count(); ++i) {
         char type = src.fields()[static_cast<size_t>(i)].type;
-        if (type == 'M' || type == 'P') continue;
+        if (type == 'M' || type == 'P') {
+          std::string contents;
+          if (int err = src.read_memo(i, contents)) raise_error(err);
+          if (!contents.empty())
+            if (int err = out.write_memo(i, contents)) raise_error(err);
+          continue;
+        }
         std::string_view bytes = src.field_bytes(i);
         std::memcpy(out.field_place(i), bytes.data(), bytes.size());
       }

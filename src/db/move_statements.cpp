@@ -63,12 +63,8 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-// The work area (1..26) whose table is the named file, or -1.
 int slot_holding(const std::string& dos_name) {
-  const std::string want = file_part(dos_name);
-  for (int s = 0; s < kWorkAreaSlots - 1; ++s)
-    if (WorkArea* a = work_area(s); a && file_part(a->table().file_name()) == want) return s;
-  return -1;
+  return slot_holding_table(dos_name);
 }
 
 // The names of the FIELDS list (text_b, "A,B,"), upper case.
@@ -645,6 +641,13 @@ HandlerResult form_letter_statement() {
 }
 
 }  // namespace
+
+int slot_holding_table(const std::string& dos_name) {
+  const std::string want = file_part(dos_name);
+  for (int s = 0; s < kWorkAreaSlots - 1; ++s)
+    if (WorkArea* a = work_area(s); a && file_part(a->table().file_name()) == want) return s;
+  return -1;
+}
 
 void register_move_statements() {
   set_statement_handler(op::kCopyTo, copy_to_table_statement);
