@@ -15,11 +15,11 @@
 //                the name of each output file, scope, FOR, WHILE.
 #include "db/move_statements.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "db/field_codec.h"
 #include "db/statement_clauses.h"
 #include "db/work_area.h"
 #include "interp/display.h"
