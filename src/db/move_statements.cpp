@@ -98,7 +98,8 @@ std::vector<int> field_list(WorkArea& a) {
   for (const std::string& name : names) {
     int i = a.table().find_field(name);
     if (i < 0) not_a_field(name);
-    out.push_back(i);
+    // A field named twice is taken once: a table holds each name once.
+    if (std::find(out.begin(), out.end(), i) == out.end()) out.push_back(i);
   }
   return out;
 }
