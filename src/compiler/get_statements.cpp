@@ -85,12 +85,20 @@ void Compiler::st_get_clauses() {
   emit(op::kGet);
 }
 
-// READ [SAVE]: flag word 1 keeps the GET list after the READ.
+// READ [SAVE] [VALIDATE], in either order: flag word 1 keeps the GET list
+// after the READ, 4 has every entry validated before the READ may end.
 void Compiler::st_read() {
   begin_record();
   uint16_t flags = 0;
-  if (accept_word("SAVE")) flags |= 1;
-  if (!at_end()) fail("READ: SAVE or nothing expected");
+  for (;;) {
+    if (!(flags & 1) && accept_word("SAVE"))
+      flags |= 1;
+    else if (!(flags & 4) && accept_word("VALIDATE"))
+      flags |= 4;
+    else
+      break;
+  }
+  if (!at_end()) fail("READ: SAVE, VALIDATE or nothing expected");
   emit(item::kFlagWord);
   emit(flags);
   emit(op::kRead);

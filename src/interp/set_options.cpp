@@ -34,6 +34,7 @@ void SetOptionTable::reset() {
   value[kSetMemoWidth] = 50;
   value[kSetMessageRow] = -2;
   value[kSetBell] = 1;
+  value[kSetGetFrame] = 1;  // the frame around the GET being edited
   value[kSetRememberPictures] = 1;
   value[kSetSayColor] = 240;
   value[kSetEnhancedColor] = 15;

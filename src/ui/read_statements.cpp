@@ -19,7 +19,9 @@
 #include "ui/events.h"
 #include "ui/field_editor.h"
 #include "ui/prompt_statements.h"
+#include "win/grid_paint.h"
 #include "win/input_queue.h"
+#include "win/message_box.h"
 
 namespace kor::ui {
 
@@ -257,9 +259,42 @@ bool entry_valid(GetEntry& e, bool changed) {
   return evaluate_logical(e.valid);
 }
 
+// While a field is edited (frame flag on, delimiters off) a black frame
+// lies 2 pixels around its cells; it goes when the edit ends, however it
+// ends, and the window shows its background there again.
+class FieldFrame {
+ public:
+  explicit FieldFrame(const GetEntry& e) {
+    if (!set_value(kSetGetFrame) || set_value(kSetDelimiters)) return;
+    TextWindow& w = current_output_window();
+    kor::win::ScreenObject o;
+    o.kind = kor::win::kObjectFieldFrame;
+    o.attribute = 0;  // black
+    const int x = e.col * w.char_width + kor::win::kGridMargin;
+    const int y = e.row * w.line_height + kor::win::kGridMargin;
+    o.left = static_cast<int16_t>(x - 2);
+    o.top = static_cast<int16_t>(y - 2);
+    o.right = static_cast<int16_t>(x + std::max(e.layout.display_width, 0) * w.char_width + 2);
+    o.bottom = static_cast<int16_t>(y + w.line_height + 2);
+    w.objects.push_back(o);
+    drawn_ = true;
+  }
+  ~FieldFrame() {
+    if (drawn_)
+      std::erase_if(current_output_window().objects,
+                    [](const kor::win::ScreenObject& o) { return o.kind == kor::win::kObjectFieldFrame; });
+  }
+  FieldFrame(const FieldFrame&) = delete;
+  FieldFrame& operator=(const FieldFrame&) = delete;
+
+ private:
+  bool drawn_ = false;
+};
+
 // Edits entry e; returns whether its variable changed.  The exit key is the
 // last key.
 bool edit_entry(GetEntry& e) {
+  const FieldFrame frame(e);
   std::string buffer = entry_buffer(e);
   const std::string prepared = buffer;
   for (;;) {
@@ -285,6 +320,22 @@ bool edit_entry(GetEntry& e) {
   }
 }
 
+constexpr const char* kInvalidEntryText = "Invalid Entry";
+constexpr const char* kInvalidEntryCaption = "Please Re-Enter";
+
+// The first entry of [first, end) that fails its RANGE or VALID counted as
+// unchanged, or -1.  Display-only entries are never entered and are not
+// asked.
+int first_invalid_entry(int first, int end) {
+  for (int i = first; i < end; ++i) {
+    GetEntry& e = g_read.entries[static_cast<std::size_t>(i)];
+    if (e.flags & (kor::expr::kGetDisplayOnly | kor::expr::kGetControl)) continue;
+    g_read.current = i + 1;
+    if (!entry_valid(e, false)) return i;
+  }
+  return -1;
+}
+
 bool is_up_key(int k) {
   return k == key::kUp || k == key::kShiftTab;
 }
@@ -304,88 +355,110 @@ void run_read(int16_t flags, int start) {
   bool again = false;  // entering the field again after a failed validation
   int skipped = 0;     // entries passed over in a row without an edit
   int last_key = 0;
+  bool resumed = false;  // the READ went on after the final validation
+  // The READ's passes: another one follows when the final validation finds
+  // an entry to edit again.
   for (;;) {
-    if (first >= end) break;
-    if (n >= end) {
-      if (!r.wrap) break;
-      n = first;
-    } else if (n < first) {
-      if (!r.wrap) break;
-      n = end - 1;
-    }
-    if (skipped > end - first) break;  // no entry can be entered
-    GetEntry& e = r.entries[static_cast<std::size_t>(n)];
-    if (e.flags & kor::expr::kGetDisplayOnly) {
-      ++skipped;
-      n += direction;
-      if (n >= end && (!edited_any || last_key == key::kEnter)) break;
-      continue;
-    }
-    r.current = n + 1;
-    bool enter = true;
-    if (e.when) {
-      r.active = true;
-      const bool allowed = evaluate_logical(e.when);
-      r.active = false;
-      if (!allowed) {
-        enter = false;
-        if (!is_up_key(last_key)) last_key = key::kEnter;
+    for (;;) {
+      if (first >= end) break;
+      if (n >= end) {
+        if (!r.wrap) break;
+        n = first;
+      } else if (n < first) {
+        if (!r.wrap) break;
+        n = end - 1;
+      }
+      if (skipped > end - first) break;  // no entry can be entered
+      GetEntry& e = r.entries[static_cast<std::size_t>(n)];
+      if (e.flags & kor::expr::kGetDisplayOnly) {
         ++skipped;
+        n += direction;
+        if (n >= end && (!edited_any || last_key == key::kEnter)) break;
+        continue;
+      }
+      r.current = n + 1;
+      bool enter = true;
+      if (e.when) {
+        r.active = true;
+        const bool allowed = evaluate_logical(e.when);
+        r.active = false;
+        if (!allowed) {
+          enter = false;
+          if (!is_up_key(last_key)) last_key = key::kEnter;
+          ++skipped;
+        }
+      }
+      if (enter) {
+        skipped = 0;
+        if (e.has_message && !again) show_message(e.message, say_attribute());
+        again = false;
+        r.active = true;
+        const bool changed = edit_entry(e);
+        r.active = false;
+        edited_any = true;
+        last_key = g_field_edit.last_key;
+        if (changed) changed_any = true;
+        if (!changed && last_key == key::kEsc) break;
+        if (!entry_valid(e, changed)) {
+          if (e.has_error) show_message(e.error, enhanced_attribute());
+          again = true;
+          continue;  // edited again
+        }
+        if (e.has_message || e.has_error) erase_message();
+      }
+      // Navigation.
+      if (r.pending != kNoMove) {
+        const int move = r.pending;
+        r.pending = kNoMove;
+        if (move == kEndRead) break;
+        n += move;
+        continue;
+      }
+      if (last_key == key::kEnter) {
+        if (n == end - 1) break;
+        direction = 1;
+        ++n;
+      } else if (last_key == key::kTab || last_key == key::kDown) {
+        if (r.exit_flag) break;
+        direction = 1;
+        ++n;
+      } else if (is_up_key(last_key)) {
+        if (r.exit_flag) break;
+        direction = -1;
+        --n;
+      } else if (last_key == key::kHome) {
+        direction = 1;
+        n = first;
+      } else if (last_key == key::kEnd) {
+        direction = -1;
+        n = end - 1;
+      } else {
+        break;
       }
     }
-    if (enter) {
-      skipped = 0;
-      if (e.has_message && !again) show_message(e.message, say_attribute());
-      again = false;
-      r.active = true;
-      const bool changed = edit_entry(e);
-      r.active = false;
-      edited_any = true;
-      last_key = g_field_edit.last_key;
-      if (changed) changed_any = true;
-      if (!changed && last_key == key::kEsc) break;
-      if (!entry_valid(e, changed)) {
-        if (e.has_error) show_message(e.error, enhanced_attribute());
-        again = true;
-        continue;  // edited again
-      }
-      if (e.has_message || e.has_error) erase_message();
+    if (!edited_any && first < end) {
+      wait_for_key_event();
+      g_field_edit.last_key = g_events.last_key;
     }
-    // Navigation.
-    if (r.pending != kNoMove) {
-      const int move = r.pending;
-      r.pending = kNoMove;
-      if (move == kEndRead) break;
-      n += move;
-      continue;
-    }
-    if (last_key == key::kEnter) {
-      if (n == end - 1) break;
-      direction = 1;
-      ++n;
-    } else if (last_key == key::kTab || last_key == key::kDown) {
-      if (r.exit_flag) break;
-      direction = 1;
-      ++n;
-    } else if (is_up_key(last_key)) {
-      if (r.exit_flag) break;
-      direction = -1;
-      --n;
-    } else if (last_key == key::kHome) {
-      direction = 1;
-      n = first;
-    } else if (last_key == key::kEnd) {
-      direction = -1;
-      n = end - 1;
-    } else {
+    // With the validate-all flag the READ ends only when every entry passes,
+    // each counted as unchanged; an Esc ends it as it is.  A pass resumed on
+    // an entry that could not be entered again (WHEN) ends the READ, or it
+    // would ask for ever.
+    if (!(flags & kReadValidateAll) || last_key == key::kEsc || first >= end || (resumed && !edited_any))
       break;
-    }
+    const int invalid = first_invalid_entry(first, end);
+    if (invalid < 0) break;
+    const GetEntry& bad = r.entries[static_cast<std::size_t>(invalid)];
+    kor::win::message_box(bad.has_error ? bad.error : std::string(kInvalidEntryText), kInvalidEntryCaption,
+                          kor::win::kMbOk | kor::win::kMbIconExclamation);
+    n = invalid;
+    direction = 1;
+    r.pending = kNoMove;
+    edited_any = false;
+    skipped = 0;
+    again = false;
+    resumed = true;
   }
-  if (!edited_any && first < end) {
-    wait_for_key_event();
-    g_field_edit.last_key = g_events.last_key;
-  }
-  (void)flags;
   r.first = first;
   if (changed_any) r.updated = true;
 }

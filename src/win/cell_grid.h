@@ -25,6 +25,7 @@ enum ObjectKind : int16_t {
   kObjectPicture = 11,
   kObjectFreeLine = 12,  // DRAW
   kObjectRoundedRect = 14,
+  kObjectFieldFrame = 15,  // the frame around the field being edited, drawn over the cells
   // 3 to 8: child controls
 };
 

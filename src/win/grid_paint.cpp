@@ -128,6 +128,10 @@ void paint_text_window(DeviceContext& dc, const TextWindow& w, const Rect& updat
       }
     }
   }
+  // A field frame lies partly over the neighbouring cells.
+  for (const ScreenObject& o : w.objects)
+    if (o.kind == kObjectFieldFrame)
+      dc.frame_rect({o.left, o.top, o.right, o.bottom}, Brush{false, foreground_colour(o.attribute, colour)});
   dc.restore();
 }
 
