@@ -39,7 +39,29 @@ LOCATE FOR balance < 0
 @ 20, 4 SAY LTRIM(STR(RECCOUNT())) + " customers, " + LTRIM(STR(in_bremen)) + " in Bremen, balances " + LTRIM(STR(owed, 10, 2))
 @ 21, 4 SAY "In debt: " + TRIM(name) + " of " + TRIM(city) + ", since " + DTOC(since)
 USE
+DO contacts
 DO greet WITH "Kelpo"
+RETURN
+
+PROCEDURE contacts
+* A data-entry screen over a small table made here: the customers of Bremen
+* and Kiel sorted into CONTACTS.DBF, indexed by name, and one new contact
+* typed into a blank record; the index then puts it in its place.
+USE customer
+SORT TO contacts ON name FOR city = "Bremen" .OR. city = "Kiel"
+USE contacts
+INDEX ON name TO contacts
+APPEND BLANK
+@ 4, 44 TO 11, 78 DOUBLE
+@ 5, 46 SAY "New contact"
+@ 6, 46 SAY "Name    " GET name PICTURE "@!" VALID .NOT. EMPTY(name) ERROR "A name, please"
+@ 7, 46 SAY "City    " GET city
+@ 8, 46 SAY "Balance " GET balance RANGE -9999, 99999
+@ 9, 46 SAY "Since   " GET since
+READ
+GO TOP
+@ 10, 46 SAY LTRIM(STR(RECCOUNT())) + " contacts, first " + TRIM(name)
+USE
 RETURN
 
 PROCEDURE greet
