@@ -277,18 +277,28 @@ class FieldFrame {
     o.right = static_cast<int16_t>(x + std::max(e.layout.display_width, 0) * w.char_width + 2);
     o.bottom = static_cast<int16_t>(y + w.line_height + 2);
     w.objects.push_back(o);
+    frame_ = o;
     drawn_ = true;
   }
+  // Only this frame goes: a READ run by a key procedure while the field is
+  // edited leaves the outer field's frame standing.
   ~FieldFrame() {
-    if (drawn_)
-      std::erase_if(current_output_window().objects,
-                    [](const kor::win::ScreenObject& o) { return o.kind == kor::win::kObjectFieldFrame; });
+    if (!drawn_) return;
+    std::vector<kor::win::ScreenObject>& objects = current_output_window().objects;
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+      if (it->kind == kor::win::kObjectFieldFrame && it->left == frame_.left && it->top == frame_.top &&
+          it->right == frame_.right && it->bottom == frame_.bottom) {
+        objects.erase(std::next(it).base());
+        return;
+      }
+    }
   }
   FieldFrame(const FieldFrame&) = delete;
   FieldFrame& operator=(const FieldFrame&) = delete;
 
  private:
   bool drawn_ = false;
+  kor::win::ScreenObject frame_;
 };
 
 // Edits entry e; returns whether its variable changed.  The exit key is the
