@@ -243,7 +243,22 @@ void FieldEditor::end_with(int code) {
   exit_key_ = code;
 }
 
+// The first key typed into a number blanks it; a refused key leaves the
+// number as it was, and the next key still counts as the first.
 KeyResult FieldEditor::type(int code) {
+  const bool first = first_key_;
+  const std::string before = buffer_;
+  const int cursor = cursor_;
+  const KeyResult result = place(code);
+  if (result == KeyResult::refused && first) {
+    buffer_ = before;
+    cursor_ = cursor;
+    first_key_ = true;
+  }
+  return result;
+}
+
+KeyResult FieldEditor::place(int code) {
   char c = static_cast<char>(code);
   if (first_key_ && is_number() && !(layout_.flags & kGetLiteralsApart)) blank_from(0, decimal_mode_);
   first_key_ = false;

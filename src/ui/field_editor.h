@@ -27,7 +27,8 @@
 //   |                        | F-keys, Ctrl+W ...                                |
 //
 // Typing: the first key typed in a number field (without @R) blanks the
-// field.  The character must suit the template position ("9#": digits, "+",
+// field, unless the key is refused: a refused key leaves the field as it
+// was.  The character must suit the template position ("9#": digits, "+",
 // "-", "."; "A": letters; "!": anything, letters upper-cased; "LY": T F Y N,
 // upper-cased; "X$*": anything; "." and literals: only themselves; a
 // logical without template T F Y N); in insert mode the rest shifts right
@@ -104,6 +105,7 @@ class FieldEditor {
   void delete_at(int pos);
   bool accepts(int pos, char& c) const;
   KeyResult type(int code);
+  KeyResult place(int code);
   KeyResult move_left();
   KeyResult move_right();
   void advance();

@@ -474,7 +474,8 @@ TEST(FieldEditor, NumbersInDecimalMode) {
        3,
        0},
       {"moving first keeps the number", 12, n62, "", {key::kLeft, '5'}, " 15.00", " 15.00", 15, 0},
-      {"letters refused", 12, n62, "", typed("x"), "   .  ", "   .00", 0, 1},
+      {"a refused first key leaves the number", 12, n62, "", typed("x"), " 12.00", " 12.00", 12, 1},
+      {"the key after a refused one still replaces", 12, n62, "", typed("x5"), "  5.  ", "  5.00", 5, 1},
       {"fill and comma template",
        1234.5,
        {kNumeric, 10, 2},
@@ -491,6 +492,7 @@ TEST(FieldEditor, NumbersWithoutDecimals) {
   const GetVariable n4{kNumeric, 4, 0};
   check_numbers({
       {"first key replaces the number", 12, n4, "", typed("7"), "7   ", "   7", 7, 0},
+      {"a refused first key leaves the number", 12, n4, "", typed("a"), "  12", "  12", 12, 1},
       {"typed digits right-aligned after the edit", 12, n4, "", typed("305"), "305 ", " 305", 305, 0},
       {"@B left-aligns", 12, n4, "@B", typed("5"), "5   ", "5   ", 5, 0},
       {"comma template skipped", 0, {kNumeric, 5, 0}, "9,999", typed("1234"), "1 234", "1,234", 1234, 0},
