@@ -246,11 +246,11 @@ void FieldEditor::end_with(int code) {
 // The first key typed into a number blanks it; a refused key leaves the
 // number as it was, and the next key still counts as the first.
 KeyResult FieldEditor::type(int code) {
-  const bool first = first_key_;
+  if (!first_key_) return place(code);
   const std::string before = buffer_;
   const int cursor = cursor_;
   const KeyResult result = place(code);
-  if (result == KeyResult::refused && first) {
+  if (result == KeyResult::refused) {
     buffer_ = before;
     cursor_ = cursor;
     first_key_ = true;
