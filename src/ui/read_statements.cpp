@@ -73,6 +73,7 @@ struct ReadState {
   int first = 0;          // first entry of the READ now running
   int current = 0;        // 1-based, 0 outside READ
   int pending = kNoMove;  // the move asked for by GETNO/USERSTAT
+  int user_status = 0;    // what USERSTAT keeps outside a READ
   bool active = false;
   bool running = false;    // a READ is running (perhaps nested)
   bool in_format = false;  // the format procedure is running for a READ
@@ -575,10 +576,17 @@ void fn_getno() {
   push_number(current);
 }
 
+// Inside a READ (its WHEN, VALID and key procedures) USERSTAT is the pending
+// move; outside one it is a 16-bit status of the program's own, 0 at start,
+// which a READ leaves as it was.
 void fn_userstat() {
   const int count = pop_integer();
-  const int before = g_read.pending;
-  if (count >= 1) g_read.pending = pop_integer();
+  int& slot = g_read.running ? g_read.pending : g_read.user_status;
+  const int before = slot;
+  if (count >= 1) {
+    const int n = pop_integer();
+    slot = g_read.running ? n : static_cast<int16_t>(n);
+  }
   push_number(before);
 }
 
