@@ -127,6 +127,11 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_set_color(int option);
   void st_type();
   void st_set_message();
+  void st_at_line();
+  void st_dir();
+  void st_set_font();
+  void st_set_mouse();
+  void st_set_scroll();
   void st_if();
   void st_elseif();
   void st_else();

@@ -551,6 +551,7 @@ void Compiler::statement(const Token& first) {
     case 56: st_output(false); return;  // ??
     case 35: st_at(); return;           // @
     case 90: st_type(); return;
+    case 77: st_dir(); return;
     case 20: st_if(); return;
     case 111: st_elseif(); return;
     case 21: st_else(); return;
@@ -816,6 +817,8 @@ void Compiler::st_at() {
     }
   } else if (accept_word("TO")) {
     st_at_box();
+  } else if (accept_word("LINE")) {
+    st_at_line();
   } else if (accept_word("PROMPT")) {
     not_this_language("@ ... PROMPT");
   } else {
@@ -1437,6 +1440,18 @@ void Compiler::st_set() {
     return;
   }
   if (set_index_statement(t)) return;
+  if (is_word(t, "FONT")) {
+    st_set_font();
+    return;
+  }
+  if (is_word(t, "MOUSE")) {
+    st_set_mouse();
+    return;
+  }
+  if (is_word(t, "SCROLL")) {
+    st_set_scroll();
+    return;
+  }
   int option = set_option_number(word);
   if (option < 0) fail("Unknown SET option " + word);
   if (option == kor::interp::kSetDelimiters && !at_end() && is_word(peek(), "TO")) {

@@ -40,6 +40,7 @@ void install_tables() {
   kor::interp::register_set_statement();
   kor::ui::register_console_statements();
   kor::ui::register_drawing_statements();
+  kor::ui::register_screen_statements();
   kor::ui::g_get_caption = [] { return kor::win::get_window_text(main_window()); };
   kor::ui::g_set_caption = [](const std::string& text) { kor::win::set_window_text(main_window(), text); };
   kor::ui::install_console_sink();

@@ -77,6 +77,7 @@ void post_keyboard_text(const char* text) {
 }  // namespace
 
 void (*g_message_setting)(int operand) = nullptr;
+void (*g_console_setting)(int flag, int operand) = nullptr;
 
 namespace {
 
@@ -119,7 +120,12 @@ HandlerResult on_statement() {
     case 22: statement_not_available("DDE setting");
     case 23: statement_not_available("work area name");
     case 24: statement_not_available("SHOW main window");
-    case 25: statement_not_available("mouse cursor");
+    case 25:
+    case 30:
+    case 47:
+      if (!g_console_setting) statement_not_available("console setting");
+      g_console_setting(flag, operand);
+      return kHandlerNext;
     case 26: statement_not_available("SET MENU");
     case 27:
     case 40:
@@ -130,7 +136,6 @@ HandlerResult on_statement() {
     case 38:
     case 48:
     case 49: statement_not_available("menu");
-    case 30: statement_not_available("SET FONT");
     case 32: statement_not_available("picture source");
     case 33: statement_not_available("MOVE WINDOW");
     case 35: statement_not_available("window caption");
@@ -140,7 +145,6 @@ HandlerResult on_statement() {
       g_fill_arrays();
       return kHandlerNext;
     case 46: statement_not_available("refreshing GETs");
-    case 47: statement_not_available("scrolling text regions");
     case 51: statement_not_available("SHOW/HIDE WINDOW");
     case 58: statement_not_available("READ cancel text");
     default: return kHandlerNext;

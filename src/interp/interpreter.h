@@ -30,6 +30,10 @@ using StatementHandler = HandlerResult (*)();
 // SET MESSAGE, settings statement 20 (installed by the console): called with
 // the statement's second word, a value on the stack when it is not 0.
 extern void (*g_message_setting)(int operand);
+// The console's settings statements (installed by the console): the mouse
+// cursor (flag word 25), SET FONT (30) and scrolling text regions (47),
+// called with the flag word and the second word.
+extern void (*g_console_setting)(int flag, int operand);
 extern StatementHandler g_statement_table[kStatementCount];
 // Installs a handler for opcode (69..198).
 void set_statement_handler(int opcode, StatementHandler h);

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "interp/set_options.h"
+#include "ui/scroll_regions.h"
+#include "win/font_slots.h"
+#include "win/grid_paint.h"
 
 namespace kor::ui {
 
@@ -23,6 +26,7 @@ struct CursorCopy {
   int col = 0;
 };
 CursorCopy g_cursor_copy;
+int g_font_slot = 0;  // selected for the next text output
 
 void mirror_cursor(const TextWindow& w) {
   if (&w != &current_output_window()) return;
@@ -114,6 +118,9 @@ void reset_console() {
       make_text_window(kConsoleRows, kConsoleCols, kConsoleRows + 1, kConsoleCols, g_colours.standard);
   g_current = nullptr;
   g_cursor_copy = CursorCopy{};
+  g_font_slot = 0;
+  kor::win::reset_font_slots();
+  remove_scrolling_regions_of(g_console);
   reset_message_line();
 }
 
@@ -143,8 +150,58 @@ void write_text(TextWindow& w, int row, int col, const char* text, size_t len, i
   write_at_cursor(w, text, len, attribute);
 }
 
+namespace {
+
+bool only_control_characters(const char* text, size_t len) {
+  for (size_t i = 0; i < len; ++i)
+    if (text[i] != 7 && text[i] != 10 && text[i] != 13) return false;
+  return true;
+}
+
+// A text object in the selected slot's font at the cursor's pixel position.
+void write_font_text(TextWindow& w, const char* text, size_t len, int16_t attribute, int slot) {
+  std::string t;
+  for (size_t i = 0; i < len; ++i)
+    if (text[i] != 7 && text[i] != 10 && text[i] != 13) t += text[i];
+  const std::shared_ptr<kor::win::Font> font = kor::win::slot_font(slot);
+  const int x = (w.cursor_col - w.horizontal_offset) * w.char_width + kor::win::kGridMargin;
+  const int y = w.cursor_row * w.line_height + kor::win::kGridMargin;
+  const int width = font ? font->text_width(t) : static_cast<int>(t.size()) * w.char_width;
+  const int height = font ? font->metrics().height : w.line_height;
+  auto clip = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+  ScreenObject o;
+  o.id = w.next_object_id++;
+  o.kind = kObjectFontText;
+  o.left = clip(x);
+  o.top = clip(y);
+  o.right = clip(x + width);
+  o.bottom = clip(y + height);
+  o.count = clip(static_cast<int>(t.size()));
+  o.style = static_cast<int16_t>(slot);
+  o.attribute = attribute;
+  o.text = std::move(t);
+  w.objects.push_back(std::move(o));
+}
+
+}  // namespace
+
+std::function<void()> g_console_font_changed;
+
+void select_font_slot(int slot) {
+  g_font_slot = slot >= 1 && slot <= 15 ? slot : 0;
+}
+int selected_font_slot() {
+  return g_font_slot;
+}
+
 void write_at_cursor(TextWindow& w, const char* text, size_t len, int16_t attribute) {
   g_colours.selected_attribute = attribute;
+  if (g_font_slot != 0 && !only_control_characters(text, len)) {
+    const int slot = g_font_slot;
+    g_font_slot = 0;
+    write_font_text(w, text, len, attribute, slot);
+    return;
+  }
   kor::win::write_cells(w, text, len, attribute, beep);
   mirror_cursor(w);
 }

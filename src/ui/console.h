@@ -168,6 +168,22 @@ void write_at_cursor(TextWindow& w, const char* text, size_t len, int16_t attrib
 // The message form: the current output window's cursor, the SAY attribute.
 void write_message_text(const char* text);
 
+// --- Font slots ------------------------------------------------------------------
+//
+// A slot other than 0 selected for the next text output (select font slot,
+// opcode 178) turns that output into a text object (kind 9, the next running
+// id, opaque) at the cursor's pixel position in the slot's font instead of
+// cells; the slot then goes back to 0 and the cursor stays.  Texts of control
+// characters alone (the CR, LF of ?) still go to the grid and leave the slot
+// selected.
+
+// Slots 1 to 15; anything else selects 0.
+void select_font_slot(int slot);
+int selected_font_slot();
+// Called when slot 0 was defined again: the host measures the console's
+// grid in the new font.  Empty without a host.
+extern std::function<void()> g_console_font_changed;
+
 // --- Clearing ------------------------------------------------------------------
 
 // kor::win::erase_window (all cells and objects gone, the cursor at 0, 0),
@@ -220,6 +236,9 @@ void release_get_list();
 void register_console_statements();
 // The box statement @ ... TO (88).
 void register_drawing_statements();
+// DIR (148), the line statement (185), select font slot (178), and the
+// settings of SET FONT, the mouse cursor and scrolling text regions.
+void register_screen_statements();
 // ROW, COL, ISCOLOR, SAYVIDEO, GETVIDEO and DISPTYPE; after the function
 // families, which leave them not available.
 void register_console_functions();

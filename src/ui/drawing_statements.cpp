@@ -19,6 +19,7 @@
 #include "ui/console.h"
 #include "win/file_io.h"
 #include "win/font.h"
+#include "win/font_slots.h"
 #include "win/grid_paint.h"
 
 namespace kor::ui {
@@ -96,7 +97,7 @@ void fn_center_in_window() {
   const std::string text = pop_as_text();
   if (slot < 1 || slot > 15) slot = 0;
   TextWindow& w = current_output_window();
-  const std::shared_ptr<kor::win::Font> font = slot ? kor::win::initial_slot_font(slot) : nullptr;
+  const std::shared_ptr<kor::win::Font> font = slot ? kor::win::slot_font(slot) : nullptr;
   const int text_width = font ? font->text_width(text) : static_cast<int>(text.size()) * w.char_width;
   const int cw = w.char_width;
   int x;

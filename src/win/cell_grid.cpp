@@ -194,6 +194,29 @@ ScreenObject& add_box(TextWindow& w, int r1, int c1, int r2, int c2, int frames,
   return w.objects.back();
 }
 
+// --- Lines --------------------------------------------------------------------
+
+Point16 cell_centre(int lh, int cw, int row, int col) {
+  return {col * cw + cw / 2 + 4, row * lh + lh / 2 + 4};
+}
+
+ScreenObject& add_line(TextWindow& w, int r1, int c1, int r2, int c2, int thickness, int16_t attribute) {
+  const Point16 a = cell_centre(w.line_height, w.char_width, r1, c1);
+  const Point16 b = cell_centre(w.line_height, w.char_width, r2, c2);
+  auto clip = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+  ScreenObject o;
+  o.id = w.next_object_id++;
+  o.left = clip(a.x);
+  o.top = clip(a.y);
+  o.right = clip(b.x);
+  o.bottom = clip(b.y);
+  o.kind = kObjectLine;
+  o.count = static_cast<int16_t>(thickness);
+  o.attribute = attribute;
+  w.objects.push_back(std::move(o));
+  return w.objects.back();
+}
+
 // --- Screen text -------------------------------------------------------------------
 
 std::string screen_text(const TextWindow& w) {

@@ -29,6 +29,11 @@ enum ObjectKind : int16_t {
   // 3 to 8: child controls
 };
 
+struct Point16 {
+  int x = 0, y = 0;
+  bool operator==(const Point16&) const = default;
+};
+
 // A pixel rectangle: left, top inclusive; right, bottom exclusive.
 struct PixelBox {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -142,6 +147,16 @@ PixelBox box_frame(int lh, int cw, int r1, int c1, int r2, int c2);
 // Adds a box object (kind 1, `frames` nested frames, the next running id) at
 // the frame rectangle of (r1, c1) to (r2, c2) in the window's grid.
 ScreenObject& add_box(TextWindow& w, int r1, int c1, int r2, int c2, int frames, int16_t attribute);
+
+// --- Lines --------------------------------------------------------------------
+
+// The pixel of a cell's centre: x = column x cw + cw/2 + 4, y = row x lh +
+// lh/2 + 4 (halves rounded toward zero), so that lines meet the edges of
+// boxes.
+Point16 cell_centre(int lh, int cw, int row, int col);
+// Adds a line object (kind 2, the next running id) from the centre of cell
+// (r1, c1) to the centre of (r2, c2); thickness in pixels, -1 dotted.
+ScreenObject& add_line(TextWindow& w, int r1, int c1, int r2, int c2, int thickness, int16_t attribute);
 
 // --- Screen text -----------------------------------------------------------
 

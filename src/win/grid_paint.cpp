@@ -5,44 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace kor::win {
+#include "win/font_slots.h"
 
-std::shared_ptr<Font> initial_slot_font(int slot) {
-  struct Slot {
-    int points, weight, family;
-  };
-  static constexpr Slot kSlots[16] = {
-      {0, 0, 0},
-      {8, 400, kFamilySwiss},
-      {10, 400, kFamilySwiss},
-      {12, 400, kFamilySwiss},
-      {8, 400, kFamilyRoman},
-      {10, 400, kFamilyRoman},
-      {12, 400, kFamilyRoman},
-      {8, 700, kFamilySwiss},
-      {10, 700, kFamilySwiss},
-      {12, 700, kFamilySwiss},
-      {18, 700, kFamilySwiss},
-      {24, 700, kFamilySwiss},
-      {8, 700, kFamilyRoman},
-      {10, 700, kFamilyRoman},
-      {12, 700, kFamilyRoman},
-      {24, 700, kFamilyRoman},
-  };
-  static std::array<std::shared_ptr<Font>, 16> fonts;
-  if (slot < 1 || slot > 15) return nullptr;
-  auto& f = fonts[static_cast<size_t>(slot)];
-  if (!f) {
-    LogFont d;
-    const Slot& s = kSlots[slot];
-    d.height = -(s.points * display_caps().log_pixels / 72);
-    d.weight = s.weight;
-    d.pitch_and_family = kVariablePitch | s.family;
-    d.quality = 1;
-    f = Font::create(d);
-  }
-  return f;
-}
+namespace kor::win {
 
 Rect cell_rect(const TextWindow& w, int row, int from_col, int to_col) {
   const int x0 = (from_col - w.horizontal_offset) * w.char_width + kGridMargin;
@@ -73,7 +38,7 @@ void paint_object(DeviceContext& dc, const ScreenObject& o, bool colour) {
       break;
     }
     case kObjectFontText: {
-      std::shared_ptr<Font> font = initial_slot_font(o.style);
+      std::shared_ptr<Font> font = o.style >= 1 && o.style <= 15 ? slot_font(o.style) : nullptr;
       const auto old_font = font ? dc.select_font(font) : dc.font();
       dc.set_text_colour(fg);
       dc.set_background_colour(bg);

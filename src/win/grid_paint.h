@@ -18,11 +18,6 @@ namespace kor::win {
 
 inline constexpr int kGridMargin = 4;
 
-// The font of a slot (1 to 15) as the slots start: Swiss (sans-serif) and
-// Roman (serif) faces at 8 to 24 points; 0 and other slots: null (the
-// window's font).
-std::shared_ptr<Font> initial_slot_font(int slot);
-
 // The client rectangle of cells (row, from_col) .. (row, to_col - 1).
 Rect cell_rect(const TextWindow& w, int row, int from_col, int to_col);
 

@@ -180,6 +180,15 @@ bool unregister_class(const std::string& name) {
   return g_classes.erase(name) > 0;
 }
 
+int set_class_cursor(Hwnd hwnd, int cursor) {
+  Window* w = find(hwnd);
+  if (!w) return 0;
+  WindowClass& c = g_classes[w->cls->name];
+  const int old = c.cursor;
+  c.cursor = cursor;
+  return old;
+}
+
 const WindowClass* find_class(const std::string& name) {
   auto it = g_classes.find(name);
   return it == g_classes.end() ? nullptr : &it->second;

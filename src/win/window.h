@@ -63,6 +63,10 @@ struct WindowClass {
 bool register_class(const WindowClass& c);
 bool unregister_class(const std::string& name);
 const WindowClass* find_class(const std::string& name);
+// The cursor of the window's class (SetClassWord with GCW_HCURSOR): every
+// window of the class shows it from then on.  Returns the one before, 0 for
+// no window.
+int set_class_cursor(Hwnd hwnd, int cursor);
 
 struct CreateParams {
   std::string class_name;
