@@ -8,6 +8,7 @@
 #include "interp/set_options.h"
 #include "ui/console.h"
 #include "ui/events.h"
+#include "ui/prompt_statements.h"
 #include "win/caret.h"
 #include "win/cell_font.h"
 #include "win/cursor.h"
@@ -91,20 +92,39 @@ const win::CellFont& system_font() {
   return win::CellFont::stock(win::StockFont::kSystemFixed);
 }
 
-// The caret at the console's cursor: a block 2 pixels narrower than the
-// cell and one line shorter, 1 pixel inside the cell.
-void place_caret() {
-  if (win::caret_owner() != g_main) return;
-  const kor::ui::TextWindow& w = kor::ui::console();
-  win::set_caret_pos((w.cursor_col - w.horizontal_offset) * w.char_width + win::kGridMargin + 1,
-                     w.cursor_row * w.line_height + win::kGridMargin);
-}
+// The caret at the console's cursor, shaped by the insert mode of the
+// field editor; none while SET CURSOR is off.
+kor::ui::CaretShape g_caret_shape;
 
 void show_console_caret() {
-  const kor::ui::TextWindow& w = kor::ui::console();
-  win::create_caret(g_main, w.char_width - 2, w.line_height - 1);
-  place_caret();
+  if (kor::interp::set_value(kor::interp::kSetCursor) == 0) {
+    if (win::caret_owner() == g_main) win::destroy_caret();
+    return;
+  }
+  g_caret_shape = kor::ui::caret_shape(kor::ui::console(), kor::ui::g_field_edit.insert_mode);
+  win::create_caret(g_main, g_caret_shape.width, g_caret_shape.height);
+  win::set_caret_pos(g_caret_shape.x, g_caret_shape.y);
   win::show_caret(g_main);
+}
+
+// The caret follows the cursor, the insert mode and SET CURSOR.
+void place_caret() {
+  if (!g_main) return;
+  const bool owned = win::caret_owner() == g_main;
+  const bool wanted = kor::interp::set_value(kor::interp::kSetCursor) != 0;
+  if (!owned) {
+    if (wanted && win::get_focus() == g_main) show_console_caret();
+    return;
+  }
+  const kor::ui::CaretShape shape =
+      kor::ui::caret_shape(kor::ui::console(), kor::ui::g_field_edit.insert_mode);
+  if (!wanted || shape.width != g_caret_shape.width || shape.height != g_caret_shape.height) {
+    win::destroy_caret();
+    if (wanted) show_console_caret();
+    return;
+  }
+  g_caret_shape = shape;
+  win::set_caret_pos(shape.x, shape.y);
 }
 
 // Before each wait and before the screen is written: the rows that changed

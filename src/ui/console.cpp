@@ -137,6 +137,15 @@ int cursor_copy_col() {
   return g_cursor_copy.col;
 }
 
+// --- Caret ---------------------------------------------------------------------
+
+CaretShape caret_shape(const TextWindow& w, bool insert_mode) {
+  const int column_x = (w.cursor_col - w.horizontal_offset) * w.char_width;
+  const int y = w.cursor_row * w.line_height + kor::win::kGridMargin;
+  if (insert_mode) return {column_x + 3, y, 0, w.line_height};
+  return {column_x + 5, y, w.char_width - 2, w.line_height - 1};
+}
+
 // --- Writing ---------------------------------------------------------------------
 
 std::function<void()> g_beep_hook;

@@ -152,6 +152,20 @@ void set_cursor(TextWindow& w, int row, int col);
 int cursor_copy_row();
 int cursor_copy_col();
 
+// --- Caret ---------------------------------------------------------------------
+
+// The caret at a window's cursor, in client pixels.  In insert mode a bar
+// of the system's default width (width 0) and one line height, 3 pixels
+// right of the cursor column's grid position (column x character width),
+// which is one pixel left of the cell; in overwrite mode a block of
+// (character width - 2) x (line height - 1) pixels 5 pixels right of it,
+// one pixel inside the cell.  Its top is the cell's top.
+struct CaretShape {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const CaretShape&) const = default;
+};
+CaretShape caret_shape(const TextWindow& w, bool insert_mode);
+
 // --- Writing -----------------------------------------------------------------
 
 // Sounds the beep (character 7, BEEP).  The headless run leaves it empty.

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "interp/errors.h"
-#include "interp/file_errors.h"
 #include "interp/interpreter.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
@@ -93,8 +92,8 @@ void list_names(const std::vector<std::string>& names) {
 class DirectoryChange {
  public:
   explicit DirectoryChange(const char* dir) : before_(kor::win::current_directory()) {
-    const int error = kor::win::change_directory(dir);
-    if (error) raise_error(file_error_number(error, kor::win::FileOperation::Open));
+    // A directory that cannot be entered is the error CD gives.
+    if (kor::win::change_directory(dir) != 0) raise_error(kBadPath);
   }
   ~DirectoryChange() { kor::win::change_directory(before_); }
   DirectoryChange(const DirectoryChange&) = delete;
