@@ -9,9 +9,11 @@
 #include "ui/console.h"
 #include "ui/events.h"
 #include "ui/prompt_statements.h"
+#include "ui/scroll_regions.h"
 #include "win/caret.h"
 #include "win/cell_font.h"
 #include "win/cursor.h"
+#include "win/font_slots.h"
 #include "win/grid_paint.h"
 #include "win/input_queue.h"
 #include "win/key_translation.h"
@@ -88,6 +90,13 @@ win::StockFont console_font_kind() {
   return config().ibm_font ? win::StockFont::kOemFixed : win::StockFont::kSystemFixed;
 }
 
+// The font the console is drawn in: slot 0 once a program has defined it,
+// the stock font otherwise.
+std::shared_ptr<win::Font> console_font() {
+  if (std::shared_ptr<win::Font> f = win::slot_font(0)) return f;
+  return win::Font::stock(console_font_kind());
+}
+
 const win::CellFont& system_font() {
   return win::CellFont::stock(win::StockFont::kSystemFixed);
 }
@@ -137,6 +146,33 @@ void bring_console_up_to_date() {
   place_caret();
 }
 
+// SET FONT 0 measures the grid again in the new font; scrolling text
+// regions advance on the main window while the event wait is idle and are
+// painted over from the cells when removed.
+void install_console_font_and_regions() {
+  kor::ui::g_console_font_changed = [] {
+    if (!g_main) return;
+    apply_console_metrics();
+    kor::ui::TextWindow& w = kor::ui::console();
+    const win::Rect client = win::get_client_rect(g_main);
+    kor::ui::resize_grid(w, (client.height() - win::kGridMargin) / std::max<int>(w.line_height, 1),
+                         (client.width() - win::kGridMargin) / std::max<int>(w.char_width, 1));
+    win::invalidate_rect(g_main, nullptr, false);
+  };
+  kor::ui::g_idle_step = [] {
+    if (!g_main || win::is_iconic(g_main)) return;
+    win::DeviceContext dc = win::get_dc(g_main);
+    kor::ui::advance_scrolling_regions(kor::ui::console(), dc, console_font(),
+                                       kor::ui::g_colours.colour_display);
+  };
+  kor::ui::g_region_erased = [](const kor::ui::TextWindow& w, const win::Rect& rect) {
+    if (g_main && &w == &kor::ui::console()) {
+      g_painted.forget();
+      win::invalidate_rect(g_main, &rect, false);
+    }
+  };
+}
+
 }  // namespace
 
 int cell_width() {
@@ -150,7 +186,7 @@ int cell_height() {
 
 void apply_console_metrics() {
   kor::ui::TextWindow& w = kor::ui::console();
-  const win::TextMetrics& m = win::CellFont::stock(console_font_kind()).metrics();
+  const win::TextMetrics& m = console_font()->metrics();
   w.char_width = static_cast<int16_t>(m.ave_char_width);
   w.line_height = static_cast<int16_t>(m.height + m.external_leading + 1);
   g_painted.forget();
@@ -296,7 +332,7 @@ win::LResult KORRUNWNDPROC(win::Hwnd hwnd, unsigned message, win::WParam wparam,
       if (hwnd == g_main) {
         const bool caret = win::caret_owner() == hwnd && win::caret_rect().has_value();
         if (caret) win::hide_caret(hwnd);
-        win::paint_text_window(dc, kor::ui::console(), ps.paint, win::Font::stock(console_font_kind()),
+        win::paint_text_window(dc, kor::ui::console(), ps.paint, console_font(),
                                kor::ui::g_colours.colour_display);
         if (caret) win::show_caret(hwnd);
       }
@@ -401,6 +437,7 @@ win::Hwnd create_main_window(const std::string& caption) {
   win::show_window(g_main, true);
   win::set_active_window(g_main);
   win::g_before_present = bring_console_up_to_date;
+  install_console_font_and_regions();
   return g_main;
 }
 

@@ -166,6 +166,15 @@ struct CaretShape {
 };
 CaretShape caret_shape(const TextWindow& w, bool insert_mode);
 
+// --- Mouse cursor ---------------------------------------------------------------
+
+// The console's mouse cursor by number, set at once and kept in the main
+// window's class: 1 cross, 2 hourglass, 3 .. 13 the named shapes "Finger",
+// "Hand", "Another", "Help", "IBeam", "Box", "Check", "Radio", "Money",
+// "Size", "Move"; 14 shows and 15 hides the cursor (the shape stays); any
+// other number the arrow.
+void select_mouse_cursor(int number);
+
 // --- Writing -----------------------------------------------------------------
 
 // Sounds the beep (character 7, BEEP).  The headless run leaves it empty.

@@ -11,6 +11,7 @@
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
 #include "ui/console.h"
+#include "ui/scroll_regions.h"
 #include "win/grid_paint.h"
 #include "win/input_queue.h"
 #include "win/message_box.h"
@@ -20,6 +21,7 @@ namespace kor::ui {
 EventState g_events;
 std::function<bool(int timeout_ms)> g_await_input;
 std::function<void(int& x, int& y)> g_screen_to_console;
+std::function<void()> g_idle_step;
 
 namespace {
 
@@ -134,6 +136,10 @@ int event_loop(bool blocking) {
       if (!blocking) {
         if (fetch_arrived_input()) continue;
         return event::kNone;
+      }
+      if (g_await_input && g_idle_step && scrolling_regions_active()) {
+        if (!await_input(kIdleStepMs)) g_idle_step();
+        continue;
       }
       if (!await_input(-1)) kor::win::input_exhausted();
       continue;

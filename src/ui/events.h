@@ -81,6 +81,12 @@ extern EventState g_events;
 // the script is all the input there is.
 extern std::function<bool(int timeout_ms)> g_await_input;
 
+// With a display, while scrolling text regions are defined, the blocking
+// wait wakes every kIdleStepMs when no input came and calls this (installed
+// by the host: the regions advance by one pixel).
+inline constexpr int kIdleStepMs = 20;
+extern std::function<void()> g_idle_step;
+
 // Turns a pixel of the screen into one of the console's client area (the
 // main window's place on the screen); empty: the two are the same.
 extern std::function<void(int& x, int& y)> g_screen_to_console;

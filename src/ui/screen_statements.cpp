@@ -142,6 +142,8 @@ void set_font() {
   if (slot == 0 && g_console_font_changed) g_console_font_changed();
 }
 
+}  // namespace
+
 // --- Mouse cursor --------------------------------------------------------------
 
 void select_mouse_cursor(int number) {
@@ -161,6 +163,8 @@ void select_mouse_cursor(int number) {
   kor::win::set_cursor(cursor);
   if (const kor::win::Hwnd main = kor::win::get_main_window()) kor::win::set_class_cursor(main, cursor);
 }
+
+namespace {
 
 // --- Scrolling text regions ------------------------------------------------------
 
