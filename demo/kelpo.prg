@@ -1,7 +1,9 @@
 * kelpo.prg - a small application that shows what the run-time system does.
 * It grows with the system: for now memory variables, arrays, procedures,
 * user-defined functions, loops, output, string and date functions, macros,
-* and a table of customers (CUSTOMER.DBF beside the program).
+* a table of customers (CUSTOMER.DBF beside the program), and a first
+* screen that shows the console at work.
+DO console_tour
 CLEAR
 @ 1, 2 SAY "Kelpo - demonstration of the run-time system"
 @ 2, 2 SAY "============================================"
@@ -75,3 +77,41 @@ IF k <= 1
   RETURN 1
 ENDIF
 RETURN k * fact(k - 1)
+
+* The console at work: colours, boxes, lines, fonts, a scrolling region,
+* the message line and a key read.  It waits up to ten seconds for a key
+* (without a display it goes on at once).
+PROCEDURE console_tour
+CLEAR
+@ 1, 2 SAY "Kelpo - the console at work"
+@ 2, 2 LINE TO 2, 77
+SET COLOR TO 30
+@ 4, 4 SAY " yellow on blue "
+SET COLOR TO 79
+@ 5, 4 SAY " white on red   "
+SET COLOR TO 32
+@ 6, 4 SAY " black on green "
+SET COLOR TO
+@ 4, 30 TO 8, 74 DOUBLE
+@ 6, 34 SAY "a double box around a text"
+@ 10, 4 TO 13, 26
+@ 11, 6 SAY "a single box"
+@ 10, 30 LINE TO 13, 74 WIDTH 2
+@ 13, 30 LINE TO 13, 74 DOTTED
+SET FONT TO 10
+@ 15, 4 SAY "Swiss, 18 points, bold"
+SET FONT TO 15
+@ 17, 4 SAY "Roman, 24 points, bold"
+SET FONT 2 TO "serif", 12, "I"
+SET FONT TO 2
+@ 20, 4 SAY "and a slot of its own, defined by SET FONT"
+SET SCROLL TO "Kelpo;\9runs;\3your programs" AT 22, 4, 22, 40
+SET MESSAGE TO "Press a key to go on"
+key = INKEY(10)
+SET MESSAGE TO
+SET SCROLL OFF
+IF key <> 0
+  @ 23, 4 SAY "Key code " + LTRIM(STR(key)) + " read, thank you."
+  key = INKEY(2)
+ENDIF
+RETURN

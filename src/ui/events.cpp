@@ -224,7 +224,10 @@ int inkey(std::optional<double> seconds) {
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return 0;
     if (g_await_input) {
-      g_await_input(static_cast<int>(left.count()));
+      // Scrolling text regions advance while nothing comes.
+      const bool idle_steps = g_idle_step && scrolling_regions_active() && left.count() > kIdleStepMs;
+      if (!g_await_input(idle_steps ? kIdleStepMs : static_cast<int>(left.count())) && idle_steps)
+        g_idle_step();
       continue;  // the deadline is looked at again
     }
     // No input can come: a wait without a limit has nothing to wait for,
