@@ -31,6 +31,7 @@ const SetName kSetOptionNames[] = {
     {"EXCLUSIVE", kor::interp::kSetOpenMode},
     {"FIXED", kor::interp::kSetTrimZeros},
     {"HEADING", kor::interp::kSetHeading},
+    {"IBMFONT", kor::interp::kSetConsoleFont},
     {"INTENSITY", kor::interp::kSetIntensity},
     {"MARGIN", kor::interp::kSetMargin},
     {"MEMOWIDTH", kor::interp::kSetMemoWidth},

@@ -84,10 +84,11 @@ void set_help_mode(bool on) {
   win::set_cursor(on ? win::kCursorHelp : win::kCursorArrow);
 }
 
-// The console's font: the OEM font when the configuration's IBMFONT is
-// on, else the system font.
+// The console's font: the OEM font when the IBMFONT setting (from the
+// configuration, or SET option 48) is on, else the system font.
 win::StockFont console_font_kind() {
-  return config().ibm_font ? win::StockFont::kOemFixed : win::StockFont::kSystemFixed;
+  return kor::interp::set_value(kor::interp::kSetConsoleFont) ? win::StockFont::kOemFixed
+                                                              : win::StockFont::kSystemFixed;
 }
 
 // The font the console is drawn in: slot 0 once a program has defined it,
@@ -158,6 +159,9 @@ void install_console_font_and_regions() {
     kor::ui::resize_grid(w, (client.height() - win::kGridMargin) / std::max<int>(w.line_height, 1),
                          (client.width() - win::kGridMargin) / std::max<int>(w.char_width, 1));
     win::invalidate_rect(g_main, nullptr, false);
+  };
+  kor::interp::g_console_font_option = [] {
+    if (kor::ui::g_console_font_changed) kor::ui::g_console_font_changed();
   };
   kor::ui::g_idle_step = [] {
     if (!g_main || win::is_iconic(g_main)) return;

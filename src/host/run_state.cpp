@@ -67,6 +67,7 @@ void reset_run_state(const ConfigSettings& settings) {
   g_set.value[kSetDecimals] = static_cast<int16_t>(settings.decimals);
   g_set.value[kSetConfirm] = static_cast<int16_t>(settings.confirm);
   g_set.value[kSetEnhancedColor] = static_cast<int16_t>(settings.get_color);
+  g_set.value[kSetConsoleFont] = settings.ibm_font ? 1 : 0;
   kor::ui::reset_console();
   kor::ui::reset_field_editing();
   kor::ui::reset_events();

@@ -22,6 +22,8 @@ ColourOptionHandler g_colour_option_handler = nullptr;
 
 }  // namespace
 
+void (*g_console_font_option)() = nullptr;
+
 void set_colour_option_handler(ColourOptionHandler handler) {
   g_colour_option_handler = handler;
 }
@@ -71,8 +73,11 @@ HandlerResult set_option_statement() {
     case kSetPrinter:
       if (v) statement_not_available("SET PRINTER ON");
       return kHandlerNext;
-    case kSetGetFrame:
     case kSetConsoleFont:
+      g_set.value[k] = v;
+      if (g_console_font_option) g_console_font_option();
+      return kHandlerNext;
+    case kSetGetFrame:
     case kSetCursor: g_set.value[k] = v; return kHandlerNext;
     default: return kHandlerNext;
   }

@@ -27,5 +27,8 @@ HandlerResult set_option_statement();
 // registers.  Without one those options are not available.
 using ColourOptionHandler = void (*)(int option);
 void set_colour_option_handler(ColourOptionHandler handler);
+// SET option 48 (the IBMFONT setting) stores its value and calls this (the
+// host draws the console in the font the setting names).
+extern void (*g_console_font_option)();
 
 }  // namespace kor::interp
