@@ -160,8 +160,12 @@ void install_console_font_and_regions() {
                          (client.width() - win::kGridMargin) / std::max<int>(w.char_width, 1));
     win::invalidate_rect(g_main, nullptr, false);
   };
+  // SET IBMFONT measures the cell again as the configuration's IBMFONT
+  // does at start; the grid keeps its rows and columns.
   kor::interp::g_console_font_option = [] {
-    if (kor::ui::g_console_font_changed) kor::ui::g_console_font_changed();
+    if (!g_main) return;
+    apply_console_metrics();
+    win::invalidate_rect(g_main, nullptr, false);
   };
   kor::ui::g_idle_step = [] {
     if (!g_main || win::is_iconic(g_main)) return;
