@@ -107,8 +107,11 @@ HandlerResult dir_statement() {
   const std::string skeleton = pop_as_text();
   std::vector<std::string> names;
   if (g_clauses.flag_word & 0x10) {
-    DirectoryChange in(g_clauses.file_name_1);
-    names = dir_names(skeleton);
+    const char* dir = g_clauses.file_name_1;
+    DirectoryChange in(dir);
+    // A directory on another drive: the skeleton is looked for there.
+    const bool other_drive = dir[0] && dir[1] == ':' && !(skeleton.size() > 1 && skeleton[1] == ':');
+    names = dir_names(other_drive ? std::string(dir, 2) + (skeleton.empty() ? "*.*" : skeleton) : skeleton);
   } else {
     names = dir_names(skeleton);
   }
