@@ -36,6 +36,7 @@ const SetName kSetOptionNames[] = {
     {"MARGIN", kor::interp::kSetMargin},
     {"MEMOWIDTH", kor::interp::kSetMemoWidth},
     {"MESSAGE", kor::interp::kSetMessageRow},
+    {"MULTIUSER", kor::interp::kSetMultiUser},
     {"ODOMETER", kor::interp::kSetProgress},
     {"PRINTER", kor::interp::kSetPrinter},
     {"SAFETY", kor::interp::kSetSafety},

@@ -176,6 +176,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void in_area_clause();
   void st_use();
   void st_select();
+  void st_unlock();
   void st_close();
   void st_go();
   void st_skip();

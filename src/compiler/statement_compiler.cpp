@@ -601,7 +601,7 @@ void Compiler::statement(const Token& first) {
     case 51: st_count(); return;
     case 19: st_statistics(op::kSum); return;
     case 81: st_statistics(op::kAverage); return;
-    case 65: simple(op::kCommit); return;
+    case 65: simple(op::kCommit); return;  // COMMIT, FLUSH
     case 0: st_create(); return;
     case 121: st_scan(); return;
     case 68: st_total(); return;
@@ -638,15 +638,15 @@ void Compiler::statement(const Token& first) {
     case 82: simple(op::kCancel); return;
     case 57: simple(op::kBeep); return;
     case 109: drop_rest(tok_); return;  // EXTERNAL: read before the code
-    case 62: drop_rest(tok_); return;   // UNLOCK [ALL]: no locks are ever held
-    case 70:                            // TEXT: its lines follow as ? lines
-    case 86: drop_rest(tok_); return;   // ENDTEXT
-    case 67: st_form(true); return;     // REPORT FORM
-    case 88: st_form(false); return;    // LABEL FORM
-    case 39: st_prompt(0); return;      // ACCEPT
-    case 40: st_prompt(1); return;      // INPUT
-    case 41: st_prompt(2); return;      // WAIT
-    case 36: st_read(); return;         // READ
+    case 62: st_unlock(); return;
+    case 70:                           // TEXT: its lines follow as ? lines
+    case 86: drop_rest(tok_); return;  // ENDTEXT
+    case 67: st_form(true); return;    // REPORT FORM
+    case 88: st_form(false); return;   // LABEL FORM
+    case 39: st_prompt(0); return;     // ACCEPT
+    case 40: st_prompt(1); return;     // INPUT
+    case 41: st_prompt(2); return;     // WAIT
+    case 36: st_read(); return;        // READ
     case 110: fail("END is not a statement here");
     case 89:  // MENU
       if (accept_word("TO")) not_this_language("MENU TO");

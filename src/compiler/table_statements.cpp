@@ -170,6 +170,18 @@ void Compiler::st_use() {
   end_record();
 }
 
+// UNLOCK [ALL]: the COMMIT record with flag word 1 (the selected area) or 2
+// (every area).
+void Compiler::st_unlock() {
+  begin_record();
+  const bool all = accept_word("ALL");
+  if (!at_end()) fail("Unexpected " + peek().text);
+  emit(item::kFlagWord);
+  emit(all ? 2 : 1);
+  emit(op::kCommit);
+  end_record();
+}
+
 void Compiler::st_select() {
   begin_record();
   const Token& t = peek();

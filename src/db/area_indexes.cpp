@@ -213,7 +213,15 @@ int AreaIndexes::evaluate(Open& ix, bool& in, IndexKeyValue& key) {
   return 0;
 }
 
+// A shared table: what the other processes wrote into the indexes is read
+// again (the header lock is held around this and the key changes after it).
+void AreaIndexes::reload_shared(TableFile& table) {
+  if (!table.shared() || &table != table_) return;
+  for (auto& o : list_) note(o->ndx->reload());
+}
+
 int AreaIndexes::before_record_write(TableFile& table) {
+  reload_shared(table);
   if (int r = collect_keys(table)) return r;
   return forward_ ? forward_->before_record_write(table) : 0;
 }
@@ -267,6 +275,7 @@ void AreaIndexes::after_record_write(TableFile& table) {
 }
 
 void AreaIndexes::after_append(TableFile& table) {
+  reload_shared(table);
   if (&table == table_) {
     const uint32_t record = table.record_number();
     IndexKeyValue key;
@@ -293,6 +302,8 @@ int AreaIndexes::take_error() {
 int AreaIndexes::first(uint32_t& record) {
   record = 0;
   if (!master_) return kErrNoIndexOrder;
+  if (table_ && table_->shared())
+    if (int r = master_->ndx->reload()) return r;
   int r = master_->ndx->first_key();
   if (!r) record = master_->ndx->record();
   return r;
@@ -301,6 +312,8 @@ int AreaIndexes::first(uint32_t& record) {
 int AreaIndexes::last(uint32_t& record) {
   record = 0;
   if (!master_) return kErrNoIndexOrder;
+  if (table_ && table_->shared())
+    if (int r = master_->ndx->reload()) return r;
   int r = master_->ndx->last_key();
   if (!r) record = master_->ndx->record();
   return r;
@@ -354,6 +367,8 @@ int AreaIndexes::seek(const IndexKeyValue& value, bool soft_seek,
   out = SeekOutcome{};
   if (!master_) return 0;
   NdxIndex& ndx = *master_->ndx;
+  if (table_ && table_->shared())
+    if (int r = ndx.reload()) return r;
   if (value.numeric != (ndx.key_type() == NdxKeyType::Numeric)) return kErrBadSeekValue;
   const NdxKey key = as_key(ndx, value);
   int r = ndx.search(key);

@@ -222,6 +222,7 @@ class AreaIndexes : public TableListener {
   };
   int open_one(std::string_view dos_name, bool read_only);
   int collect_keys(TableFile& table);
+  void reload_shared(TableFile& table);
   int close_entry(size_t i);
   int evaluate(Open& ix, bool& in, IndexKeyValue& key);
   int build(Open& ix, const RecordSource& source, bool unique, const IndexProgress& progress, size_t memory,

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "db/field_codec.h"
+#include "db/host_locks.h"
 #include "db/statement_clauses.h"
 #include "db/work_area.h"
 #include "expr/function_dispatch.h"
@@ -161,6 +162,7 @@ HandlerResult append_statement() {
   if (g_clauses.flag_word != 1) statement_not_available("APPEND");
   WorkArea& a = target();
   if (int err = a.table().start_append()) raise_error(err);
+  a.raise_follow_error();
   return kHandlerNext;
 }
 
@@ -215,10 +217,26 @@ HandlerResult delete_recall_statement() {
   return kHandlerNext;
 }
 
+// Flag word 0: COMMIT and FLUSH.  1: UNLOCK, 2: UNLOCK ALL; without host
+// locks nothing is held and they do nothing, with them the current record
+// is written before the area's locks are released.
 HandlerResult commit_statement() {
   ClauseReset reset;
+  const int flag = g_clauses.flag_word;
+  if (flag == 1 || flag == 2) {
+    if (!host_locks()) return kHandlerNext;
+    for (int s = 0; s < 26; ++s) {
+      if (flag == 1 && s != g_clauses.target_area) continue;
+      WorkArea* a = work_area(s);
+      if (!a || !(a->lock_flags() & 1)) continue;
+      a->flush();
+      a->unlock_all();
+    }
+    return kHandlerNext;
+  }
   WorkArea& a = target();
   if (int err = a.table().commit()) raise_error(err);
+  a.raise_follow_error();
   return kHandlerNext;
 }
 

@@ -46,6 +46,10 @@ int IndexPageFile::open(std::string_view dos_name, bool read_only) {
   file_ = kor::win::File::open(dos_name,
                                read_only ? kor::win::FileAccess::Read : kor::win::FileAccess::ReadWrite, err);
   if (!file_.is_open()) return engine_error_from_dos(err, FileOperation::Open);
+  return remeasure();
+}
+
+int IndexPageFile::remeasure() {
   int64_t size = file_.size();
   if (size < 0) return engine_error_from_dos(file_.error(), FileOperation::Other);
   pages_ = uint32_t((size + kNdxPageSize - 1) / kNdxPageSize);

@@ -40,6 +40,9 @@ class IndexPageFile {
   int write_header_bytes(uint32_t offset, const void* data, size_t count);
   // Pages the file holds, the header included (a partial last page counts).
   uint32_t page_count() const { return pages_; }
+  // Measures the file again (another process may have extended it): 0 or
+  // the error number.
+  int remeasure();
   // True when the file holds a whole header page.
   bool has_header() const { return whole_header_; }
   // 0, or 101 when the close fails.

@@ -73,6 +73,7 @@ class IndexAttachment final : public AreaAttachment {
     indexes.close_all();
     indexes.attach(nullptr, &area);
   }
+  int take_error() override { return indexes.take_error(); }
   AreaIndexes indexes;
 };
 

@@ -1,7 +1,10 @@
 // The lock and network functions.  Tables are opened without sharing
-// restrictions and no byte ranges are locked, so every lock request
-// succeeds at once and the network questions have empty answers.
+// restrictions; without host locks no byte ranges are locked, so every lock
+// request succeeds at once.  With them RLOCK, LOCK and FLOCK place the
+// locks of host_locks.h and tell whether they got them.  The network
+// questions have empty answers.
 #include "db/area_statements.h"
+#include "db/host_locks.h"
 #include "db/work_area.h"
 #include "expr/function_dispatch.h"
 #include "expr/function_ids.h"
@@ -21,8 +24,19 @@ void drop_optional_arguments() {
   if (count > 0) pop_values(count);
 }
 
-void fn_lock_granted() {
-  push_logical(true);
+bool g_host_locks = false;
+
+// RLOCK() and LOCK(): the current record of the target area.
+void fn_record_lock() {
+  if (!host_locks()) return push_logical(true);
+  WorkArea* a = work_area(g_clauses.target_area);
+  push_logical(a && a->lock_record());
+}
+
+void fn_file_lock() {
+  if (!host_locks()) return push_logical(true);
+  WorkArea* a = work_area(g_clauses.target_area);
+  push_logical(a && a->lock_file());
 }
 
 void fn_relock() {
@@ -57,11 +71,19 @@ void fn_netname() {
 
 }  // namespace
 
+bool host_locks() {
+  return g_host_locks;
+}
+
+void set_host_locks(bool on) {
+  g_host_locks = on;
+}
+
 void register_lock_functions() {
   using kor::expr::set_function_body;
   namespace fn = kor::expr::fn;
-  set_function_body(fn::kRlock, fn_lock_granted);  // also LOCK
-  set_function_body(fn::kFlock, fn_lock_granted);
+  set_function_body(fn::kRlock, fn_record_lock);  // also LOCK
+  set_function_body(fn::kFlock, fn_file_lock);
   set_function_body(fn::kRelock, fn_relock);
   set_function_body(fn::kSlock, fn_slock);
   set_function_body(fn::kNeterr, fn_neterr);

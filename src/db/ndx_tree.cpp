@@ -73,6 +73,15 @@ int NdxIndex::close() {
   return err ? err : c;
 }
 
+int NdxIndex::reload() {
+  if (!file_.is_open()) return 0;
+  if (!read_only_)
+    if (int e = flush()) return e;
+  forget_path();
+  if (int e = file_.remeasure()) return e;
+  return read_header();
+}
+
 int NdxIndex::read_header() {
   if (!file_.has_header()) return 39;
   NdxHeader h;

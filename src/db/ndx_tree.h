@@ -72,6 +72,10 @@ class NdxIndex {
 
   // Writes back what is dirty and closes the file: 0, or the first error.
   int close();
+  // Writes back what is dirty, then forgets every page held and reads the
+  // header again: what another process wrote into the file is seen from
+  // now on.  The index then stands nowhere.  0 or the error number.
+  int reload();
 
   NdxKeyType key_type() const { return key_type_; }
   int key_length() const { return key_length_; }

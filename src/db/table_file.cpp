@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "db/field_codec.h"
+#include "db/host_locks.h"
 #include "expr/clock.h"
 #include "win/dos_path.h"
 
@@ -239,8 +240,10 @@ int TableFile::write_header() {
 
 int TableFile::update_header() {
   if (!is_open()) return 0;
+  if (shared_)
+    if (int r = lock_header()) return r;
   uint8_t head[kDbfUpdatedBytes];
-  if (int r = slots_->read_at(slot_, 0, head, sizeof head)) return r;
+  if (int r = slots_->read_at(slot_, 0, head, sizeof head)) return shared_ ? unlock_header(r) : r;
   today(date_);
   head[1] = date_[0];
   head[2] = date_[1];
@@ -248,7 +251,42 @@ int TableFile::update_header() {
   kor::win::Le32 count;
   count.set(record_count_);
   std::memcpy(head + 4, count.bytes, sizeof count);
-  return slots_->write_at(slot_, 0, head, sizeof head);
+  int r = slots_->write_at(slot_, 0, head, sizeof head);
+  return shared_ ? unlock_header(r) : r;
+}
+
+int TableFile::refresh_record_count() {
+  if (!is_open()) return 0;
+  if (int r = slots_->discard_buffer(slot_)) return r;
+  kor::win::Le32 count;
+  if (int r = slots_->read_at(slot_, 4, count.bytes, sizeof count.bytes)) return r;
+  record_count_ = count.get();
+  return 0;
+}
+
+// Waits for the header lock, forgets what the buffer window holds (another
+// process may have written since) and takes the record count from the file.
+int TableFile::lock_header() {
+  kor::win::File* f = slots_->file(slot_);
+  if (!f) return kErrInvalidHandle;
+  if (int r = slots_->discard_buffer(slot_)) return r;
+  if (int code = f->lock_wait(kHeaderLockOffset, 1, kor::win::LockKind::Exclusive))
+    return error_for_dos_code(code);
+  if (int r = refresh_record_count()) return unlock_header(r);
+  return 0;
+}
+
+// Writes everything through and releases the header lock: the result given,
+// or the first error of the write.
+int TableFile::unlock_header(int result) {
+  int r = slots_->flush(slot_);
+  if (!result) result = r;
+  if (memo_) {
+    r = slots_->flush(memo_->slot);
+    if (!result) result = r;
+  }
+  if (kor::win::File* f = slots_->file(slot_)) f->unlock(kHeaderLockOffset, 1);
+  return result;
 }
 
 void TableFile::blank_buffer() {
@@ -318,32 +356,45 @@ int TableFile::flush_record() {
   if (append_pending_) return append_buffer();
   if (record_count_ == 0 || eof_ || bof_) return 0;
   if (!record_changed_ || record_number_ == 0) return 0;
-  if (listener_)
-    if (int r = listener_->before_record_write(*this)) return r;
-  int r = write_record_at(record_number_);
-  record_changed_ = false;
-  if (r) return r;
-  if (listener_) listener_->after_record_write(*this);
-  return 0;
+  if (shared_)
+    if (int r = lock_header()) return r;
+  int r = listener_ ? listener_->before_record_write(*this) : 0;
+  if (!r) {
+    r = write_record_at(record_number_);
+    record_changed_ = false;
+    if (!r && listener_) listener_->after_record_write(*this);
+  }
+  return shared_ ? unlock_header(r) : r;
 }
 
 int TableFile::append_buffer() {
   if (!is_open()) return kErrInvalidHandle;
   append_pending_ = false;
   record_changed_ = false;
-  if (record_count_ == UINT32_MAX) return kErrDiskFull;
+  if (shared_)
+    if (int r = lock_header()) {
+      eof_ = true;
+      return r;
+    }
+  if (record_count_ == UINT32_MAX) return shared_ ? unlock_header(kErrDiskFull) : kErrDiskFull;
   if (int r = write_record_at(record_count_ + 1)) {
     eof_ = true;
-    return r;
+    return shared_ ? unlock_header(r) : r;
   }
   ++record_count_;
+  if (shared_) {
+    // The new count goes to the file before the lock is given up.
+    kor::win::Le32 count;
+    count.set(record_count_);
+    if (int r = slots_->write_at(slot_, 4, count.bytes, sizeof count.bytes)) return unlock_header(r);
+  }
   previous_record_ = record_number_;
   record_number_ = record_count_;
   bof_ = eof_ = false;
   header_changed_ = true;
   deletion_mark_ = record_[0] == kRecordDeleted ? kRecordDeleted : kRecordLive;
   if (listener_) listener_->after_append(*this);
-  return 0;
+  return shared_ ? unlock_header(0) : 0;
 }
 
 int TableFile::start_append() {

@@ -90,6 +90,17 @@ class TableFile {
 
   void set_listener(TableListener* listener) { listener_ = listener; }
 
+  // Shared with other run-time systems (host locks on): every append and
+  // every write of a changed record happens under the header lock, with the
+  // record count read again from the file first and written through at
+  // once, so that two processes never take the same record number; closing
+  // and COMMIT write the date with the count the file holds.
+  void set_shared(bool shared) { shared_ = shared; }
+  bool shared() const { return shared_; }
+  // Reads the record count from the header again (shared tables): 0 or the
+  // error number.
+  int refresh_record_count();
+
   // Writes the whole header from the field table and the record count.
   int write_header();
   // Rewrites the first 20 header bytes: today's date and the record count.
@@ -193,6 +204,8 @@ class TableFile {
   void reset_state();
   int write_record_at(uint32_t n);
   int release(int first_error);
+  int lock_header();
+  int unlock_header(int result);
 
   FileSlots* slots_ = nullptr;
   MemoFiles* memos_ = nullptr;
@@ -214,6 +227,7 @@ class TableFile {
   bool record_changed_ = false;
   bool append_pending_ = false;
   bool header_changed_ = false;
+  bool shared_ = false;
   char deletion_mark_ = kRecordLive;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "db/field_codec.h"
+#include "db/host_locks.h"
 #include "db/work_areas.h"
 #include "interp/display.h"
 #include "interp/errors.h"
@@ -21,8 +22,6 @@ using namespace kor::interp;
 namespace {
 
 std::unique_ptr<WorkArea> g_areas[kWorkAreaSlots];
-
-bool g_multi_user = false;
 
 // Read and write buffering bits of the open mode.
 constexpr uint16_t kSingleUserBuffering = 0x60;
@@ -53,11 +52,16 @@ int WorkArea::open(const std::string& dos_name) {
   // On one machine no other station reads the table while it is open, so
   // reads and writes stay buffered there: scans and appends go through the
   // file layer's window in large blocks.
+  // With host locks another run-time system may change the table at any
+  // time: nothing is buffered beyond what the open mode asks for, and the
+  // changes go through the header lock.
   lock_flags_ = 0;
+  const bool shared = multi_user() || host_locks();
   uint16_t mode = static_cast<uint16_t>(g_set.value[kSetOpenMode]);
-  if (!multi_user()) mode |= kSingleUserBuffering;
-  int err = table_.open(dos_name, mode, multi_user());
+  if (!shared) mode |= kSingleUserBuffering;
+  int err = table_.open(dos_name, mode, shared);
   if (err) return err;
+  table_.set_shared(host_locks());
   table_.set_listener(this);
   int n = table_.field_count();
   fields_ = std::make_unique<VariableRecord[]>(static_cast<size_t>(n));
@@ -220,6 +224,36 @@ int WorkArea::store_field(VariableRecord& rec, const Value& value) {
 
 void WorkArea::flush() {
   if (int err = table_.flush_record()) raise_error(err);
+  raise_follow_error();
+}
+
+void WorkArea::raise_follow_error() {
+  if (attachment_)
+    if (int err = attachment_->take_error()) raise_error(err);
+}
+
+// --- host locks -------------------------------------------------------------
+
+bool WorkArea::lock_record() {
+  kor::win::File* f = table_.slots().file(table_.slot());
+  uint32_t n = table_.append_pending() ? table_.record_count() + 1 : table_.record_number();
+  if (!f || n == 0 || table_.eof()) return false;
+  if (f->lock(record_lock_offset(n), 1, kor::win::LockKind::Exclusive)) return false;
+  lock_flags_ |= 1;
+  return true;
+}
+
+bool WorkArea::lock_file() {
+  kor::win::File* f = table_.slots().file(table_.slot());
+  if (!f || f->lock(kFileLockOffset, kFileLockLength, kor::win::LockKind::Exclusive)) return false;
+  lock_flags_ |= 1;
+  return true;
+}
+
+void WorkArea::unlock_all() {
+  if (!(lock_flags_ & 1)) return;
+  if (kor::win::File* f = table_.slots().file(table_.slot())) f->unlock(kFileLockOffset, kFileLockLength);
+  lock_flags_ &= ~1;
 }
 
 void WorkArea::read(uint32_t n) {
@@ -252,12 +286,18 @@ bool WorkArea::visible() {
 
 uint32_t WorkArea::step(uint32_t from, int direction) {
   if (navigator_) return direction > 0 ? navigator_->next(*this, from) : navigator_->previous(*this, from);
-  if (direction > 0) return from < table_.record_count() ? from + 1 : 0;
+  if (direction > 0) {
+    if (from >= table_.record_count() && table_.shared())
+      if (int err = table_.refresh_record_count()) raise_error(err);
+    return from < table_.record_count() ? from + 1 : 0;
+  }
   return from > 1 ? from - 1 : 0;
 }
 
 void WorkArea::go_top() {
   flush();
+  if (table_.shared())
+    if (int err = table_.refresh_record_count()) raise_error(err);
   if (table_.record_count() == 0) {
     to_bof();  // an empty table is at both ends
     return;
@@ -273,6 +313,8 @@ void WorkArea::go_top() {
 
 void WorkArea::go_bottom() {
   flush();
+  if (table_.shared())
+    if (int err = table_.refresh_record_count()) raise_error(err);
   if (table_.record_count() == 0) {
     to_bof();
     return;
@@ -293,6 +335,8 @@ void WorkArea::go_bottom() {
 
 void WorkArea::go_to(int64_t n) {
   flush();
+  if (table_.shared() && n > table_.record_count())
+    if (int err = table_.refresh_record_count()) raise_error(err);
   if (n < 1 || n > table_.record_count()) {
     if (n > table_.record_count()) to_eof();
     raise_error(kErrGoRange);
@@ -420,11 +464,13 @@ bool WorkArea::scope_next(Scope& s) {
 
 // --- the table of areas ---------------------------------------------------
 
+// The switch is entry 60 of the SET option table (SET MULTIUSER ON), off
+// at the start of every run.
 bool multi_user() {
-  return g_multi_user;
+  return g_set.value[kSetMultiUser] != 0;
 }
 void set_multi_user(bool on) {
-  g_multi_user = on;
+  g_set.value[kSetMultiUser] = on ? 1 : 0;
 }
 
 WorkArea* work_area(int slot) {

@@ -67,6 +67,9 @@ class AreaAttachment {
   virtual ~AreaAttachment() = default;
   // Before the table closes: everything written.
   virtual void close(WorkArea&) {}
+  // The first error met while following the records since the last call
+  // (an index that could not take a key), then 0 again.
+  virtual int take_error() { return 0; }
 };
 
 // A stored expression block, copied (the word 10, length word, items, end).
@@ -107,10 +110,16 @@ class WorkArea final : public TableListener {
   TableFile& table() { return table_; }
   const std::string& alias() const { return alias_; }
   void set_alias(std::string alias) { alias_ = std::move(alias); }
-  // Lock flags; bit 0 says the area holds locks.  Requests always succeed
-  // at once here, so nothing sets the bit.
+  // Lock flags; bit 0 says the area holds locks.  Without host locks every
+  // request succeeds at once and nothing sets the bit.
   int lock_flags() const { return lock_flags_; }
   void set_lock_flags(int flags) { lock_flags_ = flags; }
+  // With host locks: the current record (RLOCK) or every record (FLOCK),
+  // without waiting; false when another process holds a lock in the way
+  // (or the area stands on no record).  Locks add up until unlock_all.
+  bool lock_record();
+  bool lock_file();
+  void unlock_all();
 
   // Opens the table and builds its fields; 0 or the error number.
   int open(const std::string& dos_name);
@@ -137,6 +146,8 @@ class WorkArea final : public TableListener {
   void to_eof();
   void to_bof();
   void flush();
+  // Raises what the indexes could not take since the last call.
+  void raise_follow_error();
 
   // --- scope loops: first and next record of a scope ------------------
   // True when positioned on a record of the scope that passes FOR.
@@ -198,7 +209,8 @@ class WorkArea final : public TableListener {
 WorkArea* work_area(int slot);  // null when no table is open there
 
 // The multi-user switch of the engine, off at start: memo files are then
-// opened shared.
+// opened shared, and tables are read and written without the buffering
+// that one machine allows.
 bool multi_user();
 void set_multi_user(bool on);
 // The area of the slot, opening nothing; raises error 11 when empty.

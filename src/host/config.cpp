@@ -156,6 +156,10 @@ void apply_line(ConfigSettings& settings, const std::vector<ConfigKeywordRow>& r
       break;
     }
   }
+  if (row_index < 0 && std::string_view("HOSTLOCKS").substr(0, keyword.size()) == keyword) {
+    settings.host_locks = leading_integer(value) != 0 ? 1 : 0;
+    return;
+  }
   if (row_index < 0) {
     confirm_box("Unrecognized Word " + keyword + " in Config.dat File");
     return;
@@ -218,6 +222,15 @@ std::vector<ConfigKeywordRow> decode_config_keyword_table(std::span<const uint8_
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+bool host_locks_wanted(const ConfigSettings& settings, const char* environment_value) {
+  if (environment_value && environment_value[0]) {
+    const std::string v = upper_trimmed(environment_value);
+    if (v == "1" || v == "ON" || v == "YES") return true;
+    if (v == "0" || v == "OFF" || v == "NO") return false;
+  }
+  return settings.host_locks != 0;
 }
 
 namespace {

@@ -80,7 +80,16 @@ struct ConfigSettings {
   // WBEGIN: main-window rectangle, top row << 24 | left << 16 | bottom << 8 |
   // right; 0 means the computed default.
   uint32_t window_rectangle = 0;
+  // HOSTLOCKS (a keyword of this host, not of the keyword table): record
+  // and file locks become advisory locks of the host, shared with other
+  // run-time systems.  "HOSTLOCKS" or "HOSTLOCKS = 1" switches them on,
+  // "HOSTLOCKS = 0" off.
+  int32_t host_locks = 0;
 };
+
+// The host-lock setting of this run: the environment variable KOR_HOSTLOCKS
+// when it is set (1, ON or YES on; 0, OFF or NO off), else the settings'.
+bool host_locks_wanted(const ConfigSettings& settings, const char* environment_value);
 
 // The settings of this run.
 ConfigSettings& config();

@@ -1,10 +1,13 @@
 #include "host/run_state.h"
 
+#include <cstdlib>
+
 #include "db/area_indexes.h"
 #include "db/area_statements.h"
 #include "db/copy_statements.h"
 #include "db/file_handle_slots.h"
 #include "db/file_slots.h"
+#include "db/host_locks.h"
 #include "db/index_statements.h"
 #include "db/report_statements.h"
 #include "db/work_areas.h"
@@ -73,6 +76,7 @@ void reset_run_state(const ConfigSettings& settings) {
   kor::ui::reset_events();
   kor::ui::reset_read_state();
   kor::db::close_all_tables();
+  kor::db::set_host_locks(host_locks_wanted(settings, std::getenv("KOR_HOSTLOCKS")));
   kor::expr::close_all_file_handles();
   // Tables, indexes, memo files and the file handles of the program share
   // the configured number of files.

@@ -193,7 +193,7 @@ enum class Operands : uint8_t { None, Word, Words2, Words4, Text, Block };
   X(160, CloseIndexes, "close indexes", "close index files")                                           \
   X(161, Reindex, "REINDEX", "REINDEX")                                                                \
   X(162, InsertScreen, "INSERT", "full-screen INSERT (the record edit screen)")                        \
-  X(163, Commit, "COMMIT", "COMMIT / FLUSH")                                                           \
+  X(163, Commit, "COMMIT", "COMMIT / FLUSH; flag word 1 UNLOCK, 2 UNLOCK ALL")                         \
   X(164, ClearAll, "CLEAR ALL", "CLEAR ALL")                                                           \
   X(165, On, "ON ... DO", "ON ... DO and other settings (by flag word)")                               \
   X(166, ContinueAfterError, "continue after an error", "continue after an error")                     \

@@ -65,8 +65,9 @@ enum SetOption : int {
   kSetEcho = 57,        // SET ECHO and SET DEBUG: no variable, no effect
   kSetMenus = 58,       // SET MENUS: no variable, no effect
   kSetScoreboard = 59,  // SET SCOREBOARD: no variable, no effect
+  kSetMultiUser = 60,   // SET MULTIUSER: the multi-user switch of the engine
 };
-inline constexpr int kSetOptionCount = 60;
+inline constexpr int kSetOptionCount = 61;
 
 // SET COLOR (option 5): a colour word of -1 leaves that colour unchanged; a
 // flag word of -2 takes the colours from text buffer A; a second word of -3

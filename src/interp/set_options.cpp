@@ -17,6 +17,7 @@ constexpr bool kHasVariable[kSetOptionCount] = {
     1, 0, 1, 1, 0, 0, 0, 1, 1, 1,  // 30-39 (31, 34, 35 special)
     0, 1, 1, 1, 0, 1, 1, 1, 0, 0,  // 40-49 (44, 48, 49 special)
     1, 1, 1, 0, 1, 1, 1, 0, 0, 0,  // 50-59
+    1,                             // 60
 };
 ColourOptionHandler g_colour_option_handler = nullptr;
 

@@ -326,6 +326,21 @@ int File::lock(int64_t offset, int64_t length, LockKind kind) {
   return 0;
 }
 
+int File::lock_wait(int64_t offset, int64_t length, LockKind kind) {
+  if (fd_ < 0) return fail(kDosInvalidHandle);
+  struct flock fl {};
+  fl.l_type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  while (::fcntl(fd_, F_SETLKW, &fl) != 0) {
+    int e = errno;
+    if (e == EINTR) continue;
+    return fail(e == EDEADLK ? kDosLockViolation : dos_error_from_errno(e, FileOperation::Other));
+  }
+  return 0;
+}
+
 int File::unlock(int64_t offset, int64_t length) {
   if (fd_ < 0) return fail(kDosInvalidHandle);
   struct flock fl {};

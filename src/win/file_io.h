@@ -85,6 +85,8 @@ class File {
   // Advisory lock of a byte range, without waiting: 0, or 33 when another
   // process holds a conflicting lock.  unlock releases a range: 0 or the code.
   int lock(int64_t offset, int64_t length, LockKind kind);
+  // The same, waiting until the range is free: 0 or the code.
+  int lock_wait(int64_t offset, int64_t length, LockKind kind);
   int unlock(int64_t offset, int64_t length);
   // Closes the file: 0 or the code; the File is no longer open.
   int close();

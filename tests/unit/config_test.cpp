@@ -199,5 +199,32 @@ TEST(ConfigText, GlobalInstanceKeepsWhatWasApplied) {
   config() = saved;
 }
 
+// HOSTLOCKS is a keyword of this host outside the keyword table: off by
+// default, on by the bare keyword, its abbreviation or a non-zero value;
+// KOR_HOSTLOCKS in the environment decides over the file when it is set.
+TEST(ConfigText, HostLocksFromTheFileAndTheEnvironment) {
+  EXPECT_EQ(ConfigSettings().host_locks, 0);
+  struct Case {
+    const char* text;
+    int want;
+  };
+  for (const Case& c : {Case{"HOSTLOCKS", 1}, Case{"hostlocks = 1", 1}, Case{"HOST", 1},
+                        Case{"HOSTLOCKS = 0", 0}, Case{"HOSTLOCKSX", 0}, Case{"HOS", 0}}) {
+    const Applied a = apply(c.text);
+    EXPECT_EQ(a.settings.host_locks, c.want) << c.text;
+  }
+  EXPECT_FALSE(apply("HOSTLOCKS").boxes.size()) << "no complaint about the keyword";
+  ConfigSettings on, off;
+  on.host_locks = 1;
+  EXPECT_TRUE(host_locks_wanted(on, nullptr));
+  EXPECT_TRUE(host_locks_wanted(on, ""));
+  EXPECT_FALSE(host_locks_wanted(off, nullptr));
+  EXPECT_TRUE(host_locks_wanted(off, "1"));
+  EXPECT_TRUE(host_locks_wanted(off, "on"));
+  EXPECT_FALSE(host_locks_wanted(on, "0"));
+  EXPECT_FALSE(host_locks_wanted(on, "OFF"));
+  EXPECT_TRUE(host_locks_wanted(on, "maybe")) << "an unknown value leaves the file's setting";
+}
+
 }  // namespace
 }  // namespace kor::host
