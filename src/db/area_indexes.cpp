@@ -528,6 +528,9 @@ int AreaIndexes::reindex(bool unique_switch, const IndexProgress& progress, size
                          const std::function<RecordSource()>& visible_records) {
   if (!table_ || !table_->is_open()) return 81;
   if (int r = table_->flush_record()) return r;
+  // Indexes opened read-only stay as they are: none is made again.
+  for (auto& o : list_)
+    if (o->ndx->read_only()) return kErrAccessDenied;
   for (auto& o : list_) {
     NdxCreateOptions create;
     create.key_type = o->ndx->key_type();

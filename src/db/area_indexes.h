@@ -192,7 +192,8 @@ class AreaIndexes : public TableListener {
   // it; the new index is then the only one, and the master.  The caller goes
   // to the top afterwards.
   int index_on(const IndexOnOptions& options);
-  // REINDEX: rebuilds every open index in list order from its key and FOR
+  // REINDEX: rebuilds every open index in list order (10 when one of them
+  // was opened read-only; nothing is changed then) from its key and FOR
   // texts (the unique flag from the unique switch at that moment).  Other
   // indexes take every record of the file; unique ones take their keys one
   // by one from a source that visible_records makes for each (the records

@@ -186,7 +186,9 @@ HandlerResult open_index_statement() {
   WorkArea& area = target();
   std::string name = g_clauses.file_name_2;
   AreaIndexes& ix = indexes_of(area);
-  int err = ix.open_index(name);
+  // The indexes of a table opened read-only are read-only too.
+  const bool read_only = !(area.table().slots().mode(area.table().slot()) & kModeAccessMask);
+  int err = ix.open_index(name, read_only);
   follow_master(area);
   raise_with_name(err, name);
   return kHandlerNext;

@@ -77,6 +77,7 @@ class NdxIndex {
   // now on.  The index then stands nowhere.  0 or the error number.
   int reload();
 
+  bool read_only() const { return read_only_; }
   NdxKeyType key_type() const { return key_type_; }
   int key_length() const { return key_length_; }
   int entry_size() const { return entry_size_; }
