@@ -174,9 +174,12 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void record_loop_clauses(int default_kind, const std::function<bool(const Token&)>& extra,
                            bool* scoped = nullptr);
   void in_area_clause();
+  void emit_area_operand(const std::string& area);
+  void take_trailing_in_clause();
   void st_use();
   void st_select();
   void st_unlock();
+  void st_commit();
   void st_close();
   void st_go();
   void st_skip();
@@ -245,7 +248,8 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   bool in_function_ = false;
   bool in_routine_ = false;
   int line_ = 0;
-  std::string text_;  // current line
+  std::string text_;           // current line
+  std::string trailing_area_;  // the IN clause cut from the end of the statement
   uint16_t record_start_ = 0;
   std::vector<Block> blocks_;
   std::vector<uint16_t> end_fixups_;  // jumps to the end-of-program record

@@ -36,6 +36,41 @@ void Compiler::begin_record() {
   emit(clause::kRoutineName);
   emit(clause::kLineNumber);
   emit(static_cast<uint16_t>(line_));
+  if (!trailing_area_.empty()) {
+    // The statement's IN clause comes first, so that the names of the
+    // record are looked up in that area.
+    std::string area = std::move(trailing_area_);
+    trailing_area_.clear();
+    emit_area_operand(area);
+  }
+}
+
+// "IN name" closing a database statement is its area clause, not the IN
+// operator of an expression before it: the words are cut from the text
+// and the area goes into the statement's first record.
+void Compiler::take_trailing_in_clause() {
+  const size_t resume = tok_.has_pushed_back() ? tok_.current().start : tok_.peek_position();
+  std::string_view s = tok_.source();
+  size_t end = s.size();
+  while (end > resume && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
+  size_t word = end;
+  auto name_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  while (word > resume && name_char(s[word - 1])) --word;
+  if (word == end || word == resume) return;
+  size_t gap = word;
+  while (gap > resume && (s[gap - 1] == ' ' || s[gap - 1] == '\t')) --gap;
+  if (gap == word || gap < resume + 2) return;
+  size_t in = gap - 2;
+  if (std::toupper(static_cast<unsigned char>(s[in])) != 'I' ||
+      std::toupper(static_cast<unsigned char>(s[in + 1])) != 'N')
+    return;
+  if (in > resume && s[in - 1] != ' ' && s[in - 1] != '\t') return;
+  std::string area(s.substr(word, end - word));
+  for (char& c : area) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  text_ = std::string(s.substr(0, in));
+  tok_.set_source(text_);
+  tok_.rewind(std::min(resume, text_.size()));
+  trailing_area_ = area;
 }
 
 void Compiler::end_record() {
@@ -374,6 +409,7 @@ void Compiler::compile_line(const SourceLine& line) {
     return;
   }
   text_ = line.text;
+  trailing_area_.clear();
   tok_.set_source(text_);
   tok_.set_mode(kor::expr::KeywordMode::Commands);
   Token first = next();
@@ -547,6 +583,27 @@ void Compiler::statement(const Token& first) {
   if (first.kind != TokenClass::Command) fail("Unknown command " + first.text);
   const std::string& w = first.text;
   switch (first.value) {
+    case 2:  // APPEND BLANK (APPEND FROM names a file, which may be called "in")
+      if (is_word(peek(), "BLANK")) take_trailing_in_clause();
+      break;
+    case 1:   // DISPLAY
+    case 11:  // REPLACE
+    case 14:  // DELETE
+    case 15:  // GO, GOTO
+    case 16:  // RECALL
+    case 19:  // SUM
+    case 26:  // SKIP
+    case 30:  // LOCATE
+    case 51:  // COUNT
+    case 55:  // LIST
+    case 65:  // COMMIT, FLUSH
+    case 81:  // AVERAGE
+    case 94:  // CALCULATE
+      take_trailing_in_clause();
+      break;
+    default: break;
+  }
+  switch (first.value) {
     case 42: st_output(true); return;   // ?
     case 56: st_output(false); return;  // ??
     case 35: st_at(); return;           // @
@@ -601,7 +658,7 @@ void Compiler::statement(const Token& first) {
     case 51: st_count(); return;
     case 19: st_statistics(op::kSum); return;
     case 81: st_statistics(op::kAverage); return;
-    case 65: simple(op::kCommit); return;  // COMMIT, FLUSH
+    case 65: st_commit(); return;  // COMMIT, FLUSH
     case 0: st_create(); return;
     case 121: st_scan(); return;
     case 68: st_total(); return;

@@ -80,12 +80,28 @@ void Compiler::record_loop_clauses(int default_kind, const std::function<bool(co
   emit(static_cast<uint16_t>(kind));
 }
 
+// IN area: a number names the area at once; a name (an alias or an area
+// letter) is looked up when the statement runs, aliases of open areas
+// first, as SELECT looks it up (error 53 when it names no area).
 void Compiler::in_area_clause() {
   const Token& a = next();
-  int slot = area_slot_of(a.text);
-  if (slot < 0) fail("IN: an area letter or number expected");
-  emit(clause::kTargetArea);
-  emit(static_cast<uint16_t>(slot));
+  if (a.kind == TokenClass::EndOfText) fail("IN: an area expected");
+  if (a.kind != TokenClass::Number && a.kind != TokenClass::Name && a.kind != TokenClass::Command &&
+      a.kind != TokenClass::Function)
+    fail("IN: an area letter, number or alias expected");
+  emit_area_operand(a.text);
+}
+
+void Compiler::emit_area_operand(const std::string& area) {
+  if (!area.empty() && std::isdigit(static_cast<unsigned char>(area[0]))) {
+    int slot = area_slot_of(area);
+    if (slot < 0) fail("IN: an area number 1 to 26 expected");
+    emit(clause::kTargetArea);
+    emit(static_cast<uint16_t>(slot));
+    return;
+  }
+  emit_string(area);
+  emit(clause::kAliasTarget);
 }
 
 // A file name of a comma-separated list (USE ... INDEX a, b; SET INDEX TO
@@ -123,7 +139,7 @@ void Compiler::st_use() {
   push_name_operand();
   emit(clause::kFileDbf);
   std::vector<std::vector<uint16_t>> indexes;
-  int in_slot = -1;
+  std::vector<uint16_t> in_area;  // the IN clause, again in every record
   while (!at_end()) {
     const Token& t = next();
     if (is_word(t, "INDEX")) {
@@ -137,11 +153,9 @@ void Compiler::st_use() {
       emit_string(a.text);
       emit(clause::kPopString);
     } else if (t.text == "IN") {
-      const Token& a = next();
-      in_slot = area_slot_of(a.text);
-      if (in_slot < 0) fail("IN: an area letter or number expected");
-      emit(clause::kTargetArea);
-      emit(static_cast<uint16_t>(in_slot));
+      uint16_t at = b_.position();
+      in_area_clause();
+      in_area.assign(b_.code().begin() + at, b_.code().end());
     } else if (is_word(t, "EXCLUSIVE") || is_word(t, "NOUPDATE")) {
     } else {
       fail("Unexpected " + t.text);
@@ -152,20 +166,14 @@ void Compiler::st_use() {
   if (indexes.empty()) return;
   for (const auto& words : indexes) {
     begin_record();
-    if (in_slot >= 0) {
-      emit(clause::kTargetArea);
-      emit(static_cast<uint16_t>(in_slot));
-    }
+    for (uint16_t w : in_area) emit(w);
     for (uint16_t w : words) emit(w);
     emit(clause::kFileNdx);
     emit(op::kOpenIndex);
     end_record();
   }
   begin_record();
-  if (in_slot >= 0) {
-    emit(clause::kTargetArea);
-    emit(static_cast<uint16_t>(in_slot));
-  }
+  for (uint16_t w : in_area) emit(w);
   emit(op::kNumberIndexes);
   end_record();
 }
@@ -178,6 +186,18 @@ void Compiler::st_unlock() {
   if (!at_end()) fail("Unexpected " + peek().text);
   emit(item::kFlagWord);
   emit(all ? 2 : 1);
+  emit(op::kCommit);
+  end_record();
+}
+
+// COMMIT / FLUSH [IN area]
+void Compiler::st_commit() {
+  begin_record();
+  if (!at_end()) {
+    if (peek().text != "IN") fail("Unexpected " + peek().text);
+    next();
+    in_area_clause();
+  }
   emit(op::kCommit);
   end_record();
 }

@@ -107,6 +107,8 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       uint16_t a = operand();
       cr.target_area = a == 0xFFFF ? cr.selected_area : a;
       if (cr.target_area > 26) raise_error(kCorruptCode);
+      // The names of this statement are looked up in the other area.
+      if (cr.target_area != cr.selected_area) forget_cached_record(nullptr);
       break;
     }
     case clause::kSecondArea:
@@ -182,7 +184,8 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
     case clause::kFileDat: pop_file_name(cr.file_name_1, 5, ".DAT"); break;
     case clause::kFileAny: pop_file_name(cr.file_name_1, 7, nullptr); break;
     case clause::kFileFrm: pop_file_name(cr.file_name_1, 3, ".FRM"); break;
-    case clause::kAlias: {
+    case clause::kAlias:
+    case clause::kAliasTarget: {
       // An alias, area letter or number naming a work area.
       const char* s = pop_string();
       char name[16];
@@ -192,7 +195,12 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
       name[n] = '\0';
       int area = area_of_name(name);
       if (area < 0) raise_error(kNoSuchAlias);
-      cr.second_area = area;
+      if (code == clause::kAlias) {
+        cr.second_area = area;
+      } else {
+        cr.target_area = area;
+        if (cr.target_area != cr.selected_area) forget_cached_record(nullptr);
+      }
       break;
     }
     case clause::kAssignPairs: {

@@ -258,6 +258,7 @@ enum class Operands : uint8_t { None, Word, Words2, Words4, Text, Block };
   X(528, LineNumber, Word, "set the line number")                                                       \
   X(529, ArgumentCount, Word, "the number of arguments of the call that follows in the record")         \
   X(530, ArrayCheck, None, "pop a variable reference; error 132 when the variable holds no array")      \
+  X(531, AliasTarget, None, "pop an alias, area letter or number into the target area (IN alias)")      \
   X(550, FileDbf, None, "pop a text into file name 1 (file kind 0, .DBF)")                              \
   X(551, FileNdx, None, "pop a text into file name 2 (file kind 1, .NDX)")                              \
   X(552, FileTxt, None, "pop a text into file name 1 (file kind 2, .TXT)")                              \

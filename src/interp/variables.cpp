@@ -263,7 +263,10 @@ VariableRecord* resolve_symbol(SymbolEntry& row, int symbol_index) {
   }
   if (!rec) return nullptr;
   if (rec->owner == -1) rec->owner = static_cast<int16_t>(symbol_index);
-  if (rec->owner == symbol_index) row.cached = rec;
+  // A name looked up in an area that an IN clause chose holds for that
+  // statement only: it is not kept for the next one.
+  if (rec->owner == symbol_index && (qualified || g_clauses.target_area == g_clauses.selected_area))
+    row.cached = rec;
   return rec;
 }
 
