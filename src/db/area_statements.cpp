@@ -500,13 +500,43 @@ void list_line(WorkArea& a, bool off) {
   out(line);
 }
 
-// Flag word: bit 0 the pausing form (DISPLAY), bit 1 OFF.
+// The pages of the pausing form (DISPLAY): the window's lines, 5 fewer on
+// the first page and 4 fewer on the others; when a page is full a key is
+// awaited, and Esc ends the listing.  Nothing pauses for the printer.
+class Pages {
+ public:
+  Pages(bool pausing, bool escape_ends)
+      : pausing_(pausing), escape_ends_(escape_ends), rows_(output_window_rows()), left_(rows_ - 5) {}
+  // Before a line: false when the listing ends here.
+  bool line() {
+    if (!pausing_ || rows_ <= 0) return true;
+    if (left_ <= 0) {
+      if (wait_for_key_prompt() == kEscapeKey && escape_ends_) return false;
+      left_ = rows_ - 4;
+    }
+    --left_;
+    return true;
+  }
+
+ private:
+  static constexpr int kEscapeKey = 27;
+  bool pausing_;
+  bool escape_ends_;
+  int rows_;
+  int left_;
+};
+
+// Flag word: bit 0 the pausing form (DISPLAY), bit 1 OFF, bit 2 TO PRINTER.
 HandlerResult list_statement() {
   ClauseReset reset;
   WorkArea& a = target();
   const bool off = (g_clauses.flag_word & 2) != 0;
+  Pages pages((g_clauses.flag_word & 1) && !(g_clauses.flag_word & 4), true);
   Scope s = statement_scope();
-  for (bool on = a.scope_first(s); on; on = a.scope_next(s)) list_line(a, off);
+  for (bool on = a.scope_first(s); on; on = a.scope_next(s)) {
+    if (!pages.line()) break;
+    list_line(a, off);
+  }
   return kHandlerNext;
 }
 
@@ -537,15 +567,19 @@ HandlerResult list_structure_statement() {
   format_date_text(date, day ? *day : 0);
   text += std::string("\r\nDate of last update: ") + date;
   text += "\nField   Field Name  Type            Width   Dec";
+  out(text);
+  // The pausing form (DISPLAY STRUCTURE) waits after each page of lines;
+  // every key goes on.
+  Pages pages((g_clauses.flag_word & 1) != 0, false);
   int n = 1;
   for (const FieldInfo& f : t.fields()) {
     std::snprintf(buf, sizeof buf, "\r\n%-6d  %-11s %-10s   %8d  %4d", n++, f.name.c_str(), type_name(f.type),
                   f.width, f.decimals);
-    text += buf;
+    pages.line();
+    out(buf);
   }
   std::snprintf(buf, sizeof buf, "\r\n**Total**                            %4d\n", t.data_width() + 1);
-  text += buf;
-  out(text);
+  out(buf);
   return kHandlerNext;
 }
 

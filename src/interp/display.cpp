@@ -74,6 +74,10 @@ int wait_for_key_prompt() {
   return g_console_sink.wait_key ? g_console_sink.wait_key() : kor::win::wait_key();
 }
 
+int output_window_rows() {
+  return g_console_sink.window_rows ? g_console_sink.window_rows() : 0;
+}
+
 void clear_output_window() {
   if (g_console_sink.clear_output_window) g_console_sink.clear_output_window();
 }

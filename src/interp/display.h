@@ -39,6 +39,8 @@ struct ConsoleSink {
   // The blocking wait of the event layer: the key that ended it (also the
   // last key), 0 when another event did.
   std::function<int()> wait_key;
+  // The number of visible rows of the current output window.
+  std::function<int()> window_rows;
 };
 // Replaces the sink (an empty one drops everything again).
 void set_console_sink(ConsoleSink sink);
@@ -51,6 +53,8 @@ void show_console_text(const char* text);
 // Waits for a key with "Eine Taste fuer weiter......": the key, 0 when
 // another event ended the wait.
 int wait_for_key_prompt();
+// The visible rows of the current output window; 0 without a console.
+int output_window_rows();
 void clear_output_window();
 void release_get_list();
 void close_alternate();

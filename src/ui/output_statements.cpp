@@ -319,6 +319,7 @@ void install_console_sink() {
   sink.release_get_list = [] { kor::ui::release_get_list(); };
   sink.close_alternate = [] { kor::ui::close_alternate(); };
   sink.wait_key = [] { return wait_for_key_event().value_or(0); };
+  sink.window_rows = [] { return static_cast<int>(current_output_window().visible_rows); };
   set_console_sink(std::move(sink));
 }
 
