@@ -180,6 +180,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_select();
   void st_unlock();
   void st_commit();
+  bool accept_deviation_word();
   void st_close();
   void st_go();
   void st_skip();

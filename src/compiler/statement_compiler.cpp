@@ -657,6 +657,9 @@ void Compiler::statement(const Token& first) {
     case 31: simple(op::kContinueLocate); return;
     case 51: st_count(); return;
     case 19: st_statistics(op::kSum); return;
+    case 94:  // CALCULATE, COMPUTE: [DEVIATION] expressions [scope] TO variables
+      st_statistics(accept_deviation_word() ? op::kDeviation : op::kStatistics);
+      return;
     case 81: st_statistics(op::kAverage); return;
     case 65: st_commit(); return;  // COMMIT, FLUSH
     case 0: st_create(); return;

@@ -370,6 +370,22 @@ void Compiler::st_count() {
   end_record();
 }
 
+// CALCULATE DEVIATION e, ...: the standard deviation of each expression
+// (statistics kind 3); CALCULATE e, ... gives five results for each one: sum,
+// average, smallest and largest value and the standard deviation (kind 2).
+// DEVIATION followed by a comma, a clause or the end is an expression.
+bool Compiler::accept_deviation_word() {
+  if (at_end() || !is_word(peek(), "DEVIATION")) return false;
+  const size_t start = peek().start;
+  next();
+  const Token& after = peek();
+  if (after.kind == TokenClass::EndOfText || is_scope_word(after.text) || after.text == ",") {
+    tok_.rewind(start);
+    return false;
+  }
+  return true;
+}
+
 // SUM / AVERAGE / CALCULATE-style statistics: expressions, clauses, TO vars.
 void Compiler::st_statistics(int opcode) {
   begin_record();
