@@ -33,13 +33,9 @@ constexpr int kErrEmptyIndex = 85;
 constexpr int kErrEndOfIndex = 39;
 constexpr int kErrStartOfIndex = 40;
 
-// Clears the clause lists even when the statement ends with an error, and
-// the string register, which later records (USE's ALIAS) read when set.
+// Clears the clause lists even when the statement ends with an error.
 struct ClauseReset {
-  ~ClauseReset() {
-    reset_clauses();
-    g_clauses.string = nullptr;
-  }
+  ~ClauseReset() { reset_clauses(); }
 };
 
 // Key and FOR expressions run with the area of their table as the current

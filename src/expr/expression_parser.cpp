@@ -19,6 +19,9 @@ constexpr int bare_function_id = fn::kUnnamed84;
 
 // The "@" command token.
 constexpr int at_sign_command = 35;
+// NOTE is a comment only where a statement starts; in an expression it is a
+// name (a field or variable called NOTE).
+constexpr int note_command = 49;
 
 // Longest number literal, and most digits after its point.
 constexpr std::size_t max_number_length = 15;
@@ -316,6 +319,10 @@ void ExpressionParser::primary() {
     case TokenClass::Date: date_literal(t); return;
     case TokenClass::Name: name(t); return;
     case TokenClass::Command:
+      if (t.value == note_command) {
+        name(t);
+        return;
+      }
       if (t.value != at_sign_command) fault(ExpressionFault::unexpected, t);
       reference();
       return;

@@ -377,6 +377,9 @@ void run_statements() {
     if (!st.single_record) {
       g_clauses.target_area = g_clauses.selected_area;
       g_clauses.condition = nullptr;
+      // A string popped by an earlier record (an ALIAS, a key text) is not
+      // this record's.
+      g_clauses.string = nullptr;
     }
     st.width = 0;
     st.decimals = -1;
@@ -764,7 +767,8 @@ SavedPosition::SavedPosition()
       saved_next(g_interp.saved_next),
       saved_limit(g_interp.saved_limit),
       width(g_interp.width),
-      decimals(g_interp.decimals) {}
+      decimals(g_interp.decimals),
+      string(g_clauses.string) {}
 
 void SavedPosition::restore() const {
   InterpreterState& st = g_interp;
@@ -778,6 +782,7 @@ void SavedPosition::restore() const {
   st.saved_limit = saved_limit;
   st.width = width;
   st.decimals = decimals;
+  g_clauses.string = string;
 }
 
 void run_procedure_nested(uint16_t entry) {

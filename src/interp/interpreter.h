@@ -82,6 +82,7 @@ struct SavedPosition {
   const uint16_t* saved_limit;
   int width;
   int decimals;
+  const char* string;  // the string register of the interrupted record
 };
 
 struct ClauseRegisters {
@@ -98,7 +99,7 @@ struct ClauseRegisters {
   int scope_kind = 90;           // clause 510
   int32_t scope_number = 0;      // clause 511
   const char* text = nullptr;    // clause 520: the pop_as_text buffer
-  const char* string = nullptr;  // clause 526
+  const char* string = nullptr;  // clause 526; null at the start of every record
   char text_a[256] = {};         // clause 519
   char text_b[256] = {};         // clause 517
   char file_name_1[70] = {};
