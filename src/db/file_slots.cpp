@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "interp/file_errors.h"
 #include "win/dos_path.h"
 
 namespace kor::db {
@@ -13,33 +14,15 @@ using kor::win::File;
 using kor::win::SeekOrigin;
 
 int error_for_dos_code(int dos_code) {
-  switch (dos_code) {
-    case kor::win::kDosFileNotFound:
-    case kor::win::kDosPathNotFound:
-    case kor::win::kDosInvalidDrive: return kErrFileNotFound;
-    case kor::win::kDosTooManyOpenFiles: return kErrTooManyFiles;
-    case kor::win::kDosAccessDenied: return kErrAccessDenied;
-    case kor::win::kDosInvalidHandle: return kErrInvalidHandle;
-    case kor::win::kDosSeekError: return kErrSeek;
-    case 32:  // sharing violation
-    case kor::win::kDosLockViolation:
-    case 65:  // network access denied
-      return kErrLocked;
-    default: break;
-  }
-  if (dos_code >= 50 && dos_code <= 72) return kErrNetwork;
-  return kErrFileOther;
+  return kor::interp::file_error_number(dos_code, kor::win::FileOperation::Other);
 }
 
 int open_error_for_dos_code(int dos_code) {
-  int e = error_for_dos_code(dos_code);
-  if (e == kErrFileNotFound || e == kErrTooManyFiles || e == kErrLocked) return e;
-  return kErrAccessDenied;
+  return kor::interp::file_error_number(dos_code, kor::win::FileOperation::Open);
 }
 
 int write_error_for_dos_code(int dos_code) {
-  int e = error_for_dos_code(dos_code);
-  return e == kErrFileOther ? kErrDiskFull : e;
+  return kor::interp::file_error_number(dos_code, kor::win::FileOperation::Write);
 }
 
 struct FileSlots::Slot {

@@ -49,9 +49,9 @@ inline constexpr int kErrNetwork = 98;                                   // othe
 inline constexpr int kErrFileOther = kor::interp::kFileOperationFailed;  // 101
 inline constexpr int kErrInvalidHandle = kor::interp::kInvalidHandle;    // 160
 
-// The engine's number for a DOS error code: 2, 3, 15 -> 79; 4 -> 38; 5 -> 10;
-// 6 -> 160; 25 -> 83; 32, 33, 65 -> 29; other network codes (50..72) -> 98;
-// anything else -> 101.
+// The engine's number for a DOS error code (interp/file_errors.h): 2, 3, 15
+// -> 79; 4 -> 38; 5 -> 10; 6 -> 160; 25 -> 83; 32, 33, 65 -> 29; other
+// network codes (50..72) -> 98; anything else -> 101.
 int error_for_dos_code(int dos_code);
 // A failed open: 79, 38 or 29 as above, 10 for every other cause.
 int open_error_for_dos_code(int dos_code);

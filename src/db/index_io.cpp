@@ -1,6 +1,7 @@
 #include "db/index_io.h"
 
 #include "db/ndx_layout.h"
+#include "interp/file_errors.h"
 #include "win/dos_path.h"
 
 namespace kor::db {
@@ -8,29 +9,7 @@ namespace kor::db {
 using kor::win::FileOperation;
 
 int engine_error_from_dos(int dos, FileOperation op) {
-  switch (dos) {
-    case kor::win::kDosFileNotFound:
-    case kor::win::kDosPathNotFound:
-    case kor::win::kDosInvalidDrive: return 79;
-    case kor::win::kDosTooManyOpenFiles: return 38;
-    case kor::win::kDosLockViolation:
-    case 32: return 29;  // sharing violation
-    default: break;
-  }
-  switch (op) {
-    case FileOperation::Open: return 10;
-    case FileOperation::Read: return 43;
-    case FileOperation::Write:
-      if (dos == kor::win::kDosAccessDenied) return 10;
-      if (dos == kor::win::kDosInvalidHandle) return 160;
-      if (dos == kor::win::kDosSeekError) return 83;
-      return 26;
-    default:
-      if (dos == kor::win::kDosAccessDenied) return 10;
-      if (dos == kor::win::kDosInvalidHandle) return 160;
-      if (dos == kor::win::kDosSeekError) return 83;
-      return 101;
-  }
+  return kor::interp::file_error_number(dos, op);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 //   31 an index page that cannot be reached (beyond the end of the file)
 //   38 too many open files     39 short read      43 read failed
 //   79 file or path not found, invalid drive      83 seek failed
+//   98 a network error
 //   101 close failed           160 invalid handle
 #pragma once
 #include <cstddef>
@@ -20,7 +21,8 @@
 
 namespace kor::db {
 
-// The engine's number for a DOS code of a failed operation.
+// The engine's number for a DOS code of a failed operation (the mapping of
+// interp/file_errors.h).
 int engine_error_from_dos(int dos_code, kor::win::FileOperation op);
 
 class IndexPageFile {

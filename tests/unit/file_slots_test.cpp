@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "db/index_io.h"
+#include "interp/file_errors.h"
 #include "win/dos_path.h"
 
 namespace {
@@ -57,10 +59,19 @@ TEST(FileErrorNumbers, MapDosCodesAsTheEngineReportsThem) {
       {50, 98, 10, 98},  {59, 98, 10, 98}, {72, 98, 10, 98}, {39, 101, 10, 26}, {29, 101, 10, 26},
       {30, 101, 10, 26}, {1, 101, 10, 26},
   };
+  // The file slots, the index files and the file functions of the language
+  // give the same numbers.
+  using kor::win::FileOperation;
   for (const Case& c : cases) {
     EXPECT_EQ(error_for_dos_code(c.dos), c.general) << c.dos;
     EXPECT_EQ(open_error_for_dos_code(c.dos), c.open) << c.dos;
     EXPECT_EQ(write_error_for_dos_code(c.dos), c.write) << c.dos;
+    EXPECT_EQ(engine_error_from_dos(c.dos, FileOperation::Other), c.general) << c.dos;
+    EXPECT_EQ(engine_error_from_dos(c.dos, FileOperation::Open), c.open) << c.dos;
+    EXPECT_EQ(engine_error_from_dos(c.dos, FileOperation::Write), c.write) << c.dos;
+    EXPECT_EQ(kor::interp::file_error_number(c.dos, FileOperation::Other), c.general) << c.dos;
+    EXPECT_EQ(kor::interp::file_error_number(c.dos, FileOperation::Write), c.write) << c.dos;
+    EXPECT_EQ(engine_error_from_dos(c.dos, FileOperation::Read), 43) << c.dos;
   }
 }
 

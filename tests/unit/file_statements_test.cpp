@@ -233,12 +233,31 @@ TEST(FileErrorNumber, DosCodesBecomeRunTimeErrors) {
     int error;
   };
   const Case cases[] = {
-      {2, FileOperation::Open, 79},   {3, FileOperation::Open, 79},    {15, FileOperation::Open, 79},
-      {4, FileOperation::Open, 38},   {33, FileOperation::Open, 29},   {5, FileOperation::Open, 10},
-      {39, FileOperation::Open, 10},  {39, FileOperation::Write, 26},  {29, FileOperation::Write, 26},
-      {5, FileOperation::Write, 10},  {33, FileOperation::Write, 29},  {6, FileOperation::Other, 160},
-      {25, FileOperation::Other, 83}, {39, FileOperation::Other, 101}, {39, FileOperation::Read, 43},
+      {2, FileOperation::Open, 79},
+      {3, FileOperation::Open, 79},
+      {15, FileOperation::Open, 79},
+      {4, FileOperation::Open, 38},
+      {33, FileOperation::Open, 29},
+      {5, FileOperation::Open, 10},
+      {39, FileOperation::Open, 10},
+      {39, FileOperation::Write, 26},
+      {29, FileOperation::Write, 26},
+      {5, FileOperation::Write, 10},
+      {33, FileOperation::Write, 29},
+      {6, FileOperation::Other, 160},
+      {25, FileOperation::Other, 83},
+      {39, FileOperation::Other, 101},
+      {39, FileOperation::Read, 43},
       {5, FileOperation::Read, 43},
+      // Network codes: access denied is a lock, the others error 98.
+      {65, FileOperation::Open, 29},
+      {65, FileOperation::Write, 29},
+      {50, FileOperation::Write, 98},
+      {72, FileOperation::Other, 98},
+      {59, FileOperation::Open, 10},
+      {59, FileOperation::Read, 43},
+      {73, FileOperation::Other, 101},
+      {49, FileOperation::Write, 26},
   };
   for (const Case& c : cases)
     EXPECT_EQ(kor::interp::file_error_number(c.dos, c.op), c.error) << c.dos << " " << static_cast<int>(c.op);
