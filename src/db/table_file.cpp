@@ -538,10 +538,14 @@ int TableFile::write_memo(int i, std::string_view text, int64_t old_length) {
   const FieldInfo& f = fields_[i];
   if (f.type != 'M' && f.type != 'P') return kErrMemoUnreadable;
   if (!memo_) return f.type == 'P' ? kErrNoMemoFile : kErrMemoUnreadable;
+  // Shared: the blocks are chosen under the header lock, after what the
+  // other processes wrote.
+  if (shared_)
+    if (int r = lock_header()) return r;
   int r = f.type == 'P' ? memos_->write_picture(memo_, text, field_place(i), f.width, old_length)
                         : memos_->write_text(memo_, text, field_place(i), f.width, old_length);
   mark_changed();
-  return r;
+  return shared_ ? unlock_header(r) : r;
 }
 
 }  // namespace kor::db
