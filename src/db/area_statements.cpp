@@ -756,6 +756,9 @@ void fn_recno() {
 }
 void fn_reccount() {
   WorkArea& a = area_with_table(pop_area_argument(true));
+  // A shared table: the records another process appended count too.
+  if (a.table().shared() && !a.table().append_pending())
+    if (int err = a.table().refresh_record_count()) raise_error(err);
   push_number(a.table().record_count() + (a.table().append_pending() ? 1.0 : 0.0));
 }
 void fn_recsize() {

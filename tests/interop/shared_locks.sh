@@ -26,6 +26,9 @@ h = FCLOSE(h)
 DO WHILE .NOT. FILE("DONE.GO")
 ENDDO
 ? FLOCK()
+? STR(RECCOUNT(), 2)
+GO BOTTOM
+? STR(RECNO(), 2), TRIM(name)
 CLOSE DATABASES
 PRG
 cat > asker.prg <<'PRG'
@@ -47,6 +50,8 @@ ENDDO
 GO 2
 ? RLOCK()
 ? FLOCK()
+APPEND BLANK
+REPLACE name WITH "NEU"
 UNLOCK ALL
 h = FCREATE("DONE.GO")
 h = FCLOSE(h)
@@ -58,8 +63,9 @@ PRG
 ph=$!
 "$b/korrun" --headless --screen asker.txt asker.kvp
 wait $ph
-# The holder: its record lock; the file lock once the asker has let go.
-printf '.T.\n.T.\n' > holder.want
+# The holder: its record lock; the file lock once the asker has let go, and
+# the record the asker appended before it let go.
+printf '.T.\n.T.\n 6\n 6 NEU\n' > holder.want
 # The asker: no locks yet (NETERR true), record 2 refused, record 3 granted
 # (NETERR false while it holds a lock), the file refused while record 2 is
 # held, no locks after UNLOCK; record 2 and the file granted once the holder
