@@ -194,6 +194,37 @@ TEST_F(NdxTreeTest, AFullPageSplitsIntoTwoLeavesUnderANewRootOnPage3) {
   EXPECT_EQ(child_at(3, 1), 2u);
 }
 
+// Two opens of one file, as two run-time systems sharing an index have it:
+// the keys one of them inserts (with page splits and new roots) are seen by
+// the other after reload(), and its own inserts then go into the tree as
+// the file now holds it.
+TEST_F(NdxTreeTest, ReloadSeesWhatAnotherOpenOfTheFileWrote) {
+  auto a = make(10);
+  const int kpp = a->keys_per_page();
+  ASSERT_EQ(a->insert_key(NdxKey::of_text("A000"), 1), 0);
+  int err = -1;
+  auto b = NdxIndex::open("C:\\T.NDX", false, err);
+  ASSERT_EQ(err, 0);
+  ASSERT_TRUE(b);
+  std::vector<Entry> want = {{padded("A000", 10), 1}};
+  for (int i = 1; i <= 3 * kpp; ++i) {
+    std::string k = "B" + std::to_string(1000 + i);
+    ASSERT_EQ(b->insert_key(NdxKey::of_text(k), uint32_t(i + 1)), 0);
+    want.push_back({padded(k, 10), uint32_t(i + 1)});
+  }
+  ASSERT_NE(b->root_page(), 1u);
+  ASSERT_EQ(a->reload(), 0);
+  EXPECT_EQ(a->root_page(), b->root_page());
+  EXPECT_EQ(a->next_free_page(), b->next_free_page());
+  EXPECT_EQ(walk(*a), want);
+  // a inserts after a reload; b sees it after its own.
+  ASSERT_EQ(a->insert_key(NdxKey::of_text("B1000"), 999), 0);
+  want.insert(want.begin() + 1, {padded("B1000", 10), 999});
+  ASSERT_EQ(b->reload(), 0);
+  EXPECT_EQ(walk(*b), want);
+  EXPECT_EQ(walk(*a), want);
+}
+
 // ---- many keys
 
 TEST_F(NdxTreeTest, RandomInsertsWalkInSortedOrderBothWays) {

@@ -320,6 +320,38 @@ TEST_F(TableFileTest, ClosingRewritesDateAndCountEvenWhenOnlyRead) {
   EXPECT_EQ(get("T.DBF"), bytes);
 }
 
+// Two opens of one shared table, as two run-time systems have it: each
+// append takes the count the file holds, so neither overwrites the other's
+// records, and closing writes the count of the file, not a smaller one of
+// its own.  Unshared, the second open would write over record 1.
+TEST_F(TableFileTest, SharedOpensAppendAfterEachOther) {
+  const std::vector<Fx> f = {{"NAME", 'C', 4, 0}};
+  for (bool shared : {true, false}) {
+    put("T.DBF", make_dbf(0x03, f, 0, {}));
+    TableFile a, b;
+    ASSERT_EQ(a.open("T", 3), 0);
+    ASSERT_EQ(b.open("T", 3), 0);
+    a.set_shared(shared);
+    b.set_shared(shared);
+    for (const char* name : {"aaaa", "bbbb", "cccc"}) {
+      TableFile& t = name[0] == 'b' ? b : a;
+      ASSERT_EQ(t.start_append(), 0);
+      t.set_character(0, name);
+      ASSERT_EQ(t.flush_record(), 0);
+    }
+    ASSERT_EQ(b.close(), 0);
+    ASSERT_EQ(a.close(), 0);
+    const std::string after = get("T.DBF");
+    const size_t header = 32 + 32 + 1;
+    if (shared) {
+      EXPECT_EQ(after.substr(4, 4), std::string("\x03\0\0\0", 4));
+      EXPECT_EQ(after.substr(header), " aaaa bbbb cccc");
+    } else {
+      EXPECT_EQ(after.substr(header, 5), " bbbb") << "the unshared second open wrote over record 1";
+    }
+  }
+}
+
 TEST_F(TableFileTest, InsertBlankBeforeMovesTheFollowingRecords) {
   const std::vector<Fx> f = {{"K", 'C', 1, 0}, {"N", 'N', 3, 0}};
   put("T.DBF", make_dbf(0x03, f, 3, {" A  1", "*B  2", " C  3"}, "\x1a"));
