@@ -270,8 +270,11 @@ int TableFile::lock_header() {
   kor::win::File* f = slots_->file(slot_);
   if (!f) return kErrInvalidHandle;
   if (int r = slots_->discard_buffer(slot_)) return r;
-  if (int code = f->lock_wait(kHeaderLockOffset, 1, kor::win::LockKind::Exclusive))
-    return error_for_dos_code(code);
+  // A table opened read-only writes nothing: it needs no lock (and its
+  // descriptor could not take a lock for writing).
+  if (slots_->mode(slot_) & kModeAccessMask)
+    if (int code = f->lock_wait(kHeaderLockOffset, 1, kor::win::LockKind::Exclusive))
+      return error_for_dos_code(code);
   if (int r = refresh_record_count()) return unlock_header(r);
   return 0;
 }

@@ -223,7 +223,12 @@ int WorkArea::store_field(VariableRecord& rec, const Value& value) {
 // --- positioning ----------------------------------------------------------
 
 void WorkArea::flush() {
-  if (int err = table_.flush_record()) raise_error(err);
+  if (int err = table_.flush_record()) {
+    // In multi-user mode the area's locks go before the error is shown, so
+    // that the other stations are not held up while the user decides.
+    if (multi_user()) unlock_all();
+    raise_error(err);
+  }
   raise_follow_error();
 }
 
@@ -234,18 +239,29 @@ void WorkArea::raise_follow_error() {
 
 // --- host locks -------------------------------------------------------------
 
+namespace {
+
+// A table opened read-only holds its locks shared: they keep writers off
+// (and see their locks) but not other readers.
+kor::win::LockKind lock_kind(TableFile& t) {
+  return (t.slots().mode(t.slot()) & kModeAccessMask) ? kor::win::LockKind::Exclusive
+                                                      : kor::win::LockKind::Shared;
+}
+
+}  // namespace
+
 bool WorkArea::lock_record() {
   kor::win::File* f = table_.slots().file(table_.slot());
   uint32_t n = table_.append_pending() ? table_.record_count() + 1 : table_.record_number();
   if (!f || n == 0 || table_.eof()) return false;
-  if (f->lock(record_lock_offset(n), 1, kor::win::LockKind::Exclusive)) return false;
+  if (f->lock(record_lock_offset(n), 1, lock_kind(table_))) return false;
   lock_flags_ |= 1;
   return true;
 }
 
 bool WorkArea::lock_file() {
   kor::win::File* f = table_.slots().file(table_.slot());
-  if (!f || f->lock(kFileLockOffset, kFileLockLength, kor::win::LockKind::Exclusive)) return false;
+  if (!f || f->lock(kFileLockOffset, kFileLockLength, lock_kind(table_))) return false;
   lock_flags_ |= 1;
   return true;
 }
