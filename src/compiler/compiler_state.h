@@ -69,6 +69,15 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   // paste_code emits them again at the end, carrying their fix-ups along.
   std::vector<uint16_t> cut_code(uint16_t from);
   void paste_code(const std::vector<uint16_t>& words, uint16_t cut_from);
+  // The same for pieces cut one after another from the same place: each
+  // takes its fix-ups with it at once, so that code compiled there later
+  // keeps its own.
+  struct CodePiece {
+    std::vector<uint16_t> words;
+    std::vector<std::pair<std::string, uint16_t>> fixups;  // name, offset in words
+  };
+  CodePiece cut_piece(uint16_t from);
+  void paste_piece(const CodePiece& piece);
 
   // Tokens.
   const Token& next();

@@ -108,6 +108,28 @@ std::vector<uint16_t> Compiler::cut_code(uint16_t from) {
   return words;
 }
 
+Compiler::CodePiece Compiler::cut_piece(uint16_t from) {
+  CodePiece piece;
+  const uint16_t to = b_.position();
+  for (auto& [name, places] : entry_fixups_)
+    for (size_t k = 0; k < places.size();)
+      if (places[k] >= from && places[k] < to) {
+        piece.fixups.emplace_back(name, static_cast<uint16_t>(places[k] - from));
+        places.erase(places.begin() + static_cast<std::ptrdiff_t>(k));
+      } else {
+        ++k;
+      }
+  piece.words = cut_code(from);
+  return piece;
+}
+
+void Compiler::paste_piece(const CodePiece& piece) {
+  const uint16_t to = b_.position();
+  for (const auto& [name, offset] : piece.fixups)
+    entry_fixups_[name].push_back(static_cast<uint16_t>(to + offset));
+  for (uint16_t w : piece.words) emit(w);
+}
+
 void Compiler::paste_code(const std::vector<uint16_t>& words, uint16_t cut_from) {
   uint16_t to = b_.position();
   for (auto& [name, places] : entry_fixups_)

@@ -323,17 +323,25 @@ void Compiler::st_replace() {
   begin_record();
   int pairs = 0;
   bool after_pair = false;
+  // Each pair's code, cut out as it is compiled: the pairs are pushed last
+  // and in reverse, so that the lists of clause 565 (the last pair pushed
+  // comes first) hold them in program order and a later pair sees the
+  // fields an earlier one assigned.
+  std::vector<CodePiece> code;
   record_loop_clauses(90, [&](const Token& f) {
     if (after_pair && f.kind == TokenClass::Other && f.value == ',') {
       after_pair = false;
       return true;
     }
+    const uint16_t at = b_.position();
     if (!compile_with_pair(f)) return false;
+    code.push_back(cut_piece(at));
     ++pairs;
     after_pair = true;
     return true;
   });
   if (pairs == 0) fail("REPLACE: field WITH expression expected");
+  for (auto it = code.rbegin(); it != code.rend(); ++it) paste_piece(*it);
   // The scope kind was emitted last; the pairs are popped before it.
   emit(clause::kAssignPairs);
   emit(static_cast<uint16_t>(pairs));
