@@ -182,19 +182,25 @@ void Compiler::st_update() {
   emit(clause::kAlias);
   expect_word("REPLACE");
   int pairs = 0, flag = 0;
+  // The pairs are pushed in reverse, as REPLACE pushes them, so that they are
+  // assigned in program order and a later pair sees what an earlier one did.
+  std::vector<CodePiece> code;
   for (;;) {
     if (accept_word("RANDOM")) {
       flag = 1;
       break;
     }
     const Token& f = next();
+    const uint16_t at = b_.position();
     if (!compile_with_pair(f)) fail("UPDATE: field WITH expression expected");
+    code.push_back(cut_piece(at));
     ++pairs;
     if (!accept_char(',')) break;
   }
   if (accept_word("RANDOM")) flag = 1;
   if (pairs == 0) fail("UPDATE: field WITH expression expected");
   if (!at_end()) fail("Unexpected " + peek().text);
+  for (auto it = code.rbegin(); it != code.rend(); ++it) paste_piece(*it);
   emit(clause::kAssignPairs);
   emit(static_cast<uint16_t>(pairs));
   emit(item::kFlagWord);
