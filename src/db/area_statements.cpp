@@ -188,6 +188,10 @@ void replace_current(WorkArea&) {
     if (!exprs[k] || !vars[k]) continue;
     const Value* v = evaluate_expression(exprs[k], true);
     Value value = *v;
+    // A number written into a Character field takes the text ? would show
+    // for the expression: its width and decimals.
+    g_interp.width = g_interp.block_width;
+    g_interp.decimals = g_interp.block_decimals;
     if (int err = assign_value(*vars[k], value)) raise_error(err);
   }
 }

@@ -1,12 +1,15 @@
 #include "db/work_area.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "db/field_codec.h"
 #include "db/host_locks.h"
 #include "db/work_areas.h"
+#include "expr/number_format.h"
 #include "interp/display.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
@@ -33,6 +36,35 @@ constexpr int kErrFieldAtEnd = 39;
 constexpr int kErrNotADate = 74;
 constexpr int kErrWrongFieldType = 99;
 constexpr int kErrMemoNotText = 97;
+
+// The text a number takes in a Character field: its display text without the
+// leading blanks, left-aligned.  When that is wider than the field, the
+// number is printed again with as many of its decimals as fit; a number whose
+// whole part does not fit gives asterisks across the field.
+std::string number_text_for_field(const Value& value, int width) {
+  char buf[kMaxText + 2];
+  double x = value.kind == kInteger ? value.i : value.num;
+  if (value.kind == kInteger)
+    std::snprintf(buf, sizeof buf, "%d", value.i);
+  else
+    format_number_for_display(buf, x);
+  const char* p = buf;
+  while (*p == ' ') ++p;
+  std::string text(p);
+  if (static_cast<int>(text.size()) <= width && text.find_first_of("0123456789") != std::string::npos)
+    return text;
+  int decimals = 0;
+  size_t point = text.find('.');
+  if (point != std::string::npos && text.find_first_of("eE*") == std::string::npos)
+    decimals = static_cast<int>(text.size() - point - 1);
+  if (decimals > width - 2) decimals = width - 2;
+  if (std::isfinite(x))
+    for (int d = decimals; d >= 0; --d) {
+      std::string fitted = kor::expr::print_fixed(x == 0 ? 0.0 : x, d);
+      if (static_cast<int>(fitted.size()) <= width) return fitted;
+    }
+  return std::string(static_cast<size_t>(width > 0 ? width : 0), '*');
+}
 
 }  // namespace
 
@@ -203,12 +235,7 @@ int WorkArea::store_field(VariableRecord& rec, const Value& value) {
           table_.set_character(i, buf);
           break;
         case kNumeric:
-        case kInteger: {
-          double x = value.kind == kInteger ? value.i : value.num;
-          format_number(buf, x, 17, g_set.value[kSetDecimals]);
-          table_.set_character(i, buf);
-          break;
-        }
+        case kInteger: table_.set_character(i, number_text_for_field(value, f.width).c_str()); break;
         default: return kErrWrongFieldType;
       }
       break;
