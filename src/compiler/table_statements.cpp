@@ -506,13 +506,18 @@ void Compiler::st_set_relation() {
   } while (accept_char(','));
 }
 
-// COPY STRUCTURE [EXTENDED] TO name
+// COPY STRUCTURE [EXTENDED] TO name; COPY STRUCTURE TO name FIELDS f, ...
+// carries the field names as text_b.
 void Compiler::st_copy_structure() {
   begin_record();
   bool extended = accept_word("EXTENDED");
   expect_word("TO");
   push_name_operand();
   emit(clause::kFileDbf);
+  if (!extended && accept_word("FIELDS")) {
+    emit_string(field_name_list());
+    emit(clause::kTextB);
+  }
   emit(extended ? op::kCopyStructureExtended : op::kCopyStructure);
   end_record();
 }

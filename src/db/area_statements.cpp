@@ -16,6 +16,7 @@
 
 #include "db/field_codec.h"
 #include "db/host_locks.h"
+#include "db/move_statements.h"
 #include "db/statement_clauses.h"
 #include "db/work_area.h"
 #include "expr/function_dispatch.h"
@@ -592,8 +593,15 @@ HandlerResult list_structure_statement() {
 HandlerResult copy_structure_statement() {
   ClauseReset reset;
   WorkArea& a = target();
+  const std::vector<int> fields = listed_fields(a);
+  const std::string name = g_clauses.file_name_1;
+  // Making the table anew would destroy one that is open in an area.
+  if (slot_holding_table(name) >= 0) raise_error(kErrAlreadyOpen);
+  const std::vector<FieldSpec> all = a.table().field_specs();
+  std::vector<FieldSpec> specs;
+  for (int i : fields) specs.push_back(all[static_cast<size_t>(i)]);
   TableFile out_table;
-  if (int err = out_table.create(g_clauses.file_name_1, a.table().field_specs())) raise_error(err);
+  if (int err = out_table.create(name, specs)) raise_error(err);
   if (int err = out_table.close()) raise_error(err);
   return kHandlerNext;
 }

@@ -650,6 +650,10 @@ int slot_holding_table(const std::string& dos_name) {
   return -1;
 }
 
+std::vector<int> listed_fields(WorkArea& a) {
+  return field_list(a);
+}
+
 void register_move_statements() {
   set_statement_handler(op::kCopyTo, copy_to_table_statement);
   set_statement_handler(op::kAppendFrom, append_from_table_statement);
