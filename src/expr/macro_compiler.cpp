@@ -29,6 +29,7 @@ using kor::interp::kTypeConflict;
 using kor::interp::kUnexpectedToken;
 using kor::interp::raise_error;
 namespace item = kor::interp::item;
+namespace clause = kor::interp::clause;
 
 // The last word of the buffer is kept for the end item.
 constexpr std::size_t end_word = macro_code_words - 1;
@@ -91,6 +92,13 @@ class MacroEmitter final : public ExpressionEmitter {
       collect_name(upper);
     }
     emit_text_item(item::kName, name);
+  }
+  // An element read: the variable must hold an array when the code runs,
+  // else its subscripts would stay behind on the stack.
+  void emit_element(std::string_view name) override {
+    emit_text_item(item::kNameRef, name);
+    emit(clause::kArrayCheck);
+    emit_variable(name);
   }
   void emit_reference(std::string_view name) override { emit_variable(name); }
   // The tokenizer leaves no user-defined function call to a macro: a name

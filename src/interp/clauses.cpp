@@ -164,8 +164,16 @@ const uint16_t* run_clause(uint16_t code, const uint16_t* ip, const uint16_t* en
     case clause::kArgumentCount: g_call_argument_count = operand(); break;
     case clause::kArrayCheck: {
       // Before an element is read or assigned: the variable referenced must hold an
-      // Array (a by-reference parameter is followed to its variable).
+      // Array (a by-reference parameter is followed to its variable).  Macro code
+      // names the variable by its text.
       Value v = pop_raw();
+      if (v.kind == kNameRef) {
+        VariableRecord* rec = v.str ? resolve_name(v.str) : nullptr;
+        if (!rec) raise_variable_error(nullptr, nullptr, 2, kNoSuchVariable);
+        for (int guard = 0; rec->kind == kPointer && rec->target && guard < 64; ++guard) rec = rec->target;
+        if (rec->kind != kArray) raise_variable_error(nullptr, rec, 2, kNotAnArray);
+        break;
+      }
       ProgramImage* p = g_program.get();
       uint16_t index = static_cast<uint16_t>(v.i);
       if (v.kind != kSymbolRef || !p || index >= p->symbols.size() - 1) raise_error(kCorruptCode);

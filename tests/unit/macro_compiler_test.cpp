@@ -16,7 +16,7 @@ using kor::expr::compile_expression_text;
 using kor::expr::KeyCompileOptions;
 using kor::expr::MacroCode;
 
-// The items of a compiled block as readable words: "2 NAME", "14 'text'",
+// The items of a compiled block as readable words: "2 NAME", "15 NAME", "14 'text'",
 // "5 -5", "7 <day>", "18 32000", "30 86", or the bare operator item.
 std::vector<std::string> items_of(const MacroCode& code) {
   const std::uint16_t* w = code.block();
@@ -28,10 +28,11 @@ std::vector<std::string> items_of(const MacroCode& code) {
     std::string s = std::to_string(item);
     switch (item) {
       case 2:
-      case 14: {
+      case 14:
+      case 15: {
         const char* text = reinterpret_cast<const char*>(w + i);
         const std::size_t n = std::strlen(text);
-        s += item == 2 ? " " + std::string(text) : " '" + std::string(text) + "'";
+        s += item == 14 ? " '" + std::string(text) + "'" : " " + std::string(text);
         i += (n + 2) / 2;
         break;
       }
@@ -256,9 +257,11 @@ TEST_F(MacroCompilerTest, MacroStringsAndTheMacroOperator) {
 }
 
 TEST_F(MacroCompilerTest, ArrayElements) {
-  EXPECT_EQ(compiled("arr[2]"), (std::vector<std::string>{"5 2", "2 ARR"}));
+  // The subscripts, then the name by reference and the array check (530),
+  // then the read.
+  EXPECT_EQ(compiled("arr[2]"), (std::vector<std::string>{"5 2", "15 ARR", "530", "2 ARR"}));
   EXPECT_EQ(compiled("arr[i, j + 1] * 2"),
-            (std::vector<std::string>{"2 I", "2 J", "5 1", "22", "2 ARR", "5 2", "24"}));
+            (std::vector<std::string>{"2 I", "2 J", "5 1", "22", "15 ARR", "530", "2 ARR", "5 2", "24"}));
   expect_compile_error(113, "arr[1");
 }
 
