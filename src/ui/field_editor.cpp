@@ -182,12 +182,13 @@ void FieldEditor::delete_at(int pos) {
 }
 
 bool FieldEditor::accepts(int pos, char& c) const {
+  // A logical field takes only what it can store, whatever its template says.
+  if (var_.kind == kLogical) {
+    if (!is_logical_letter(c)) return false;
+    c = upper(c);
+    return true;
+  }
   if (layout_.tmpl.empty() || pos >= static_cast<int>(layout_.tmpl.size())) {
-    if (var_.kind == kLogical) {
-      if (!is_logical_letter(c)) return false;
-      c = upper(c);
-      return true;
-    }
     if (is_number()) return is_digit(c) || c == '+' || c == '-' || c == '.' || c == ' ';
     return true;
   }

@@ -535,6 +535,18 @@ TEST(FieldEditor, Logicals) {
   EXPECT_FALSE(field_differs(r.value, logical(true)));
 }
 
+// A picture made for another type lets no other character into a logical
+// field: digits, signs and the template's own characters are refused.
+TEST(FieldEditor, LogicalsUnderOtherPictures) {
+  const GetVariable l{kLogical, 1, 0};
+  for (const char* picture : {"9", "99", "#", "X", "!", "A", "@Z", "@9", "@X"}) {
+    EditRun r = run(logical(false), l, picture, typed("19x-y"));
+    EXPECT_EQ(r.refused, 4) << picture;
+    EXPECT_EQ(r.buffer.substr(0, 1), "Y") << picture;
+    EXPECT_EQ(r.value.integer, 1) << picture;
+  }
+}
+
 TEST(FieldEditor, Dates) {
   const GetVariable d{kDate, 8, 0};
   const int32_t christmas_eve = day_of(1996, 12, 24);  // two-digit years are 19xx
