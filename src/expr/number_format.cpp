@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace kor::expr {
 
@@ -122,10 +123,83 @@ std::string format_free(double x, int width, int set_decimals) {
 
 }  // namespace
 
+int print_fixed_exact(double x, int decimals, char* out) {
+  // |x| = m * 2^e, so |x| * 10^d = m * 5^d * 2^(e + d): an integer times a
+  // power of two, exact in 128 bits for d up to 27 (m < 2^53, 5^27 < 2^63).
+  if (!std::isfinite(x) || x == 0.0 || decimals < 0 || decimals > max_exact_decimals) return -1;
+  static constexpr std::uint64_t powers_of_5[max_exact_decimals + 1] = {1ull,
+                                                                        5ull,
+                                                                        25ull,
+                                                                        125ull,
+                                                                        625ull,
+                                                                        3125ull,
+                                                                        15625ull,
+                                                                        78125ull,
+                                                                        390625ull,
+                                                                        1953125ull,
+                                                                        9765625ull,
+                                                                        48828125ull,
+                                                                        244140625ull,
+                                                                        1220703125ull,
+                                                                        6103515625ull,
+                                                                        30517578125ull,
+                                                                        152587890625ull,
+                                                                        762939453125ull,
+                                                                        3814697265625ull,
+                                                                        19073486328125ull,
+                                                                        95367431640625ull,
+                                                                        476837158203125ull,
+                                                                        2384185791015625ull,
+                                                                        11920928955078125ull,
+                                                                        59604644775390625ull,
+                                                                        298023223876953125ull,
+                                                                        1490116119384765625ull,
+                                                                        7450580596923828125ull};
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(x), &exponent);
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int shift = exponent - 53 + decimals;
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * powers_of_5[decimals];
+  unsigned __int128 units;
+  if (shift >= 0) {
+    if (shift >= 64 || (scaled >> (64 - shift)) != 0) return -1;
+    units = scaled << shift;
+  } else if (shift <= -120) {
+    units = 0;  // below half a unit (scaled < 2^116)
+  } else {
+    const int k = -shift;
+    units = scaled >> k;
+    const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << k) - 1);
+    // Halfway and above rounds up: away from zero.
+    if (rest >= (static_cast<unsigned __int128>(1) << (k - 1))) ++units;
+  }
+  if (units >> 64) return -1;
+  char digits[24];
+  char* digits_end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(units)).ptr;
+  int count = static_cast<int>(digits_end - digits);
+  char* p = out;
+  if (x < 0) *p++ = '-';
+  if (decimals == 0) {
+    p = std::copy(digits, digits_end, p);
+    return static_cast<int>(p - out);
+  }
+  // At least one digit before the point.
+  const int leading = count <= decimals ? decimals + 1 - count : 0;
+  const int whole = count + leading - decimals;
+  const char* d = digits;
+  for (int i = 0; i < whole; ++i) *p++ = i < leading ? '0' : *d++;
+  *p++ = '.';
+  for (int i = 0; i < decimals; ++i) *p++ = whole + i < leading ? '0' : *d++;
+  return static_cast<int>(p - out);
+}
+
 std::string print_fixed(double x, int decimals) {
   decimals = std::clamp(decimals, 0, max_print_decimals);
+  char exact[print_fixed_exact_room];
+  if (const int n = print_fixed_exact(x, decimals, exact); n >= 0)
+    return std::string(exact, static_cast<std::size_t>(n));
   // A whole number below 2^53 prints exactly as its integer digits (never
-  // a tie); most numbers shown are of that kind.
+  // a tie).
   if (decimals <= 32 && std::fabs(x) < 9007199254740992.0 && x == std::trunc(x) &&
       !(x == 0.0 && std::signbit(x))) {
     const auto whole = static_cast<std::int64_t>(x);
@@ -137,6 +211,11 @@ std::string print_fixed(double x, int decimals) {
     }
     return std::string(digits, end);
   }
+  return print_fixed_by_print(x, decimals);
+}
+
+std::string print_fixed_by_print(double x, int decimals) {
+  decimals = std::clamp(decimals, 0, max_print_decimals);
   if (is_decimal_tie(x, decimals)) {
     // Exactly decimals + 1 digits, the last a 5: drop it and round up.
     std::string text = print("%.*f", decimals + 1, x);
@@ -241,6 +320,39 @@ std::string format_str(double x, int width, int decimals, int set_decimals) {
   return format_number(x, width, decimals, NumberEnd::terminated, set_decimals);
 }
 
+std::size_t format_str_to(char* out, double x, int width, int decimals, int set_decimals) {
+  if (width < 1 || width > str_max_width) return 0;
+  const auto w = static_cast<std::size_t>(width);
+  if (x == 0.0) {
+    std::memset(out, ' ', w - 1);
+    out[w - 1] = '0';
+    return w;
+  }
+  if (decimals >= 0 && width + decimals <= max_width_plus_decimals) {
+    // format_number's fixed form without the intermediate texts.
+    char digits[print_fixed_exact_room];
+    const int n = print_fixed_exact(x, decimals, digits);
+    if (n >= 0) {
+      const auto length = static_cast<std::size_t>(n);
+      if (length > w + static_cast<std::size_t>(decimals) + 1) {
+        std::memset(out, '*', w);
+        return w;
+      }
+      if (length < w) {
+        std::memset(out, ' ', w - length);
+        std::memcpy(out + (w - length), digits, length);
+        return w;
+      }
+      const std::size_t keep = std::min(length, w + 1);
+      std::memcpy(out, digits, keep);
+      return keep;
+    }
+  }
+  const std::string text = format_str(x, width, decimals, set_decimals);
+  std::memcpy(out, text.data(), text.size());
+  return text.size();
+}
+
 double round_to_decimals(double x, int decimals) {
   if (!std::isfinite(x)) return x;
   if (decimals >= 0) return parse_number(print_fixed(x, decimals));
@@ -265,6 +377,7 @@ NumberPrefix read_number_prefix(std::string_view text) {
     while (is_digit(at(i))) ++i, ++fraction_digits;
   }
   if (integer_digits + fraction_digits == 0) return {};
+  const std::size_t digits_end = i;
 
   long exponent = 0;
   if (at(i) == 'e' || at(i) == 'E') {
@@ -284,6 +397,18 @@ NumberPrefix read_number_prefix(std::string_view text) {
   double value = 0.0;
   const char* first = text.data() + mantissa;
   const char* last = text.data() + i;
+  if (i == digits_end && integer_digits + fraction_digits <= 15) {
+    // Up to 15 digits without an exponent: the digits as a whole number and
+    // a power of ten are both exact doubles, so their quotient is the
+    // correctly rounded value, as the general reader gives it.
+    static constexpr double powers_of_10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::int64_t digits = 0;
+    for (const char* c = first; c != last; ++c)
+      if (*c != '.') digits = digits * 10 + (*c - '0');
+    value = static_cast<double>(digits) / powers_of_10[fraction_digits];
+    return {negative ? -value : value, i};
+  }
   const auto result = std::from_chars(first, last, value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
     // Position of the first non-zero digit relative to the point decides

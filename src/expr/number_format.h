@@ -87,6 +87,9 @@ std::string format_number_for_display(double x, NumberShape shape, const NumberS
 // set_decimals matters only for negative decimals.
 std::string format_str(double x, int width = str_default_width, int decimals = str_default_decimals,
                        int set_decimals = default_set_decimals);
+// format_str's text into out (room for width + 1 characters, no NUL); its
+// length.
+std::size_t format_str_to(char* out, double x, int width, int decimals, int set_decimals);
 
 // Trailing-zero trimming: from the end, every "0" or blank becomes a blank
 // until another character is met; a decimal point met there becomes a blank
@@ -98,6 +101,17 @@ void trim_trailing_zeros(std::string& text, int set_decimals);
 
 // "%.<d>f" of x, no padding (decimals clamped to 0..1100).
 std::string print_fixed(double x, int decimals);
+// The same through the C print routine alone (what print_fixed gives for
+// the values print_fixed_exact does not take).
+std::string print_fixed_by_print(double x, int decimals);
+
+// print_fixed's text worked out in integer arithmetic, into out (room for
+// print_fixed_exact_room characters, no NUL); its length, or -1 when x is
+// zero, not finite, has decimals outside 0..max_exact_decimals, or |x| *
+// 10^decimals reaches 2^64.
+inline constexpr int max_exact_decimals = 27;
+inline constexpr int print_fixed_exact_room = 64;
+int print_fixed_exact(double x, int decimals, char* out);
 
 // "%<w>.<p>e" of x with an exponent of at least three digits.
 std::string print_exponential(double x, int width, int digits);

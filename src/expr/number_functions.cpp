@@ -48,7 +48,9 @@ void fn_str() {
   int decimals = count >= 3 ? pop_integer() : str_default_decimals;
   int width = count >= 2 ? pop_integer() : str_default_width;
   double x = pop_number();
-  push_text(format_str(x, width, decimals, set_value(kSetDecimals)));
+  char* out = new_string_temp();
+  out[format_str_to(out, x, width, decimals, set_value(kSetDecimals))] = '\0';
+  push_string(out);
 }
 
 void fn_val() {

@@ -66,7 +66,9 @@ char* new_string_temp() {
   // unfinished expression (a caller of a user-defined function, the left
   // operand of a long chain of calls) and is not handed out.  The entries
   // just above the top are counted too: an operation reads the operands it
-  // has popped while it writes its result.
+  // has popped while it writes its result.  Above the top only entries below
+  // text_top can hold such a text: the highest one this look found, or one
+  // that a text was pushed to since.
   if (++g_stamp == 0) {
     std::memset(g_temp_stamp, 0, sizeof g_temp_stamp);
     g_stamp = 1;
@@ -74,24 +76,27 @@ char* new_string_temp() {
   const char* first = g_temps[0];
   const size_t room = static_cast<size_t>(g_temp_count) * kStringTempSize;
   int held = 0;
-  const int end = std::min(g_stack.top + kPoppedWindow, kStackCapacity);
+  const int end = std::min(g_stack.top + kPoppedWindow, std::max(g_stack.top, g_stack.text_top));
+  int last = 0;
   for (int k = 0; k < end; ++k) {
     const Value& v = g_stack.slots[k];
     if ((v.kind != kCharacter && v.kind != kMemo) || !v.str) continue;
     auto at = static_cast<size_t>(reinterpret_cast<uintptr_t>(v.str) - reinterpret_cast<uintptr_t>(first));
     if (at >= room) continue;
+    last = k + 1;
     uint32_t& stamp = g_temp_stamp[at / kStringTempSize];
     if (stamp != g_stamp) {
       stamp = g_stamp;
       ++held;
     }
   }
+  g_stack.text_top = last;
   // Keep kStringTempCount free ones in the rotation, so that a new
   // temporary stays valid until that many further ones have been taken.
   while (g_temp_count - held < kStringTempCount && g_temp_count < kMaxStringTemps) ++g_temp_count;
   for (int tries = 0; tries < g_temp_count; ++tries) {
-    int k = g_next_temp;
-    g_next_temp = (g_next_temp + 1) % g_temp_count;
+    const int k = g_next_temp;
+    if (++g_next_temp >= g_temp_count) g_next_temp = 0;
     if (g_temp_stamp[k] == g_stamp) continue;
     char* t = g_temps[k];
     t[0] = '\0';
@@ -102,6 +107,7 @@ char* new_string_temp() {
 
 void reset_stack() {
   g_stack.top = 0;
+  g_stack.text_top = kStackCapacity;
 }
 
 void reset_value_state() {
@@ -144,6 +150,7 @@ void push_memo(const char* s) {
   Value& e = new_entry();
   e.kind = kMemo;
   e.str = s;
+  note_text_pushed();
 }
 
 void push_name_ref(const char* name) {

@@ -16,6 +16,9 @@ inline constexpr int kStackCapacity = 512;
 struct ValueStack {
   Value slots[kStackCapacity];
   int top = 0;  // index of the first free entry
+  // One past the highest entry a text may have been pushed to since the
+  // string temporaries last looked at the stack (see new_string_temp).
+  int text_top = kStackCapacity;
 };
 extern ValueStack g_stack;
 
@@ -56,13 +59,18 @@ void set_stack_depth(int depth);
 [[noreturn]] void stack_fault();  // corrupt code: error 44
 
 // Pushes.  The common ones are inline: the statement loop runs them for
-// nearly every item.
+// nearly every item.  Texts are pushed through push_string, push_memo or
+// push_value only, which keep text_top.
 inline Value& new_stack_entry() {
   if (g_stack.top >= kStackCapacity) stack_fault();
   return g_stack.slots[g_stack.top++];
 }
+inline void note_text_pushed() {
+  if (g_stack.top > g_stack.text_top) g_stack.text_top = g_stack.top;
+}
 inline void push_value(const Value& v) {
   new_stack_entry() = v;
+  note_text_pushed();
 }
 inline void push_integer(int16_t v) {
   Value& e = new_stack_entry();
@@ -84,6 +92,7 @@ inline void push_string(const char* s) {
   Value& e = new_stack_entry();
   e.kind = kCharacter;
   e.str = s;
+  note_text_pushed();
 }
 void push_memo(const char* s);
 void push_name_ref(const char* name);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace kor::expr {
 namespace {
@@ -351,6 +352,96 @@ TEST(PrintFixed, RoundingOfHalvesAndNearHalves) {
   }
 }
 
+// Values for comparing the integer-arithmetic print with the C print
+// routine: random mantissas at many magnitudes, decimal fractions and their
+// neighbours one unit in the last place away, exact binary halves, and each
+// of them negated.
+std::vector<double> print_sweep_values() {
+  std::vector<double> values;
+  Lcg lcg;
+  for (int i = 0; i < 4000; ++i) {
+    const double mantissa = static_cast<double>(lcg.next() >> 11) / 9007199254740992.0;  // [0, 1)
+    const int magnitude = static_cast<int>(lcg.next() % 30) - 10;
+    values.push_back(mantissa * std::pow(10.0, magnitude));
+  }
+  for (int n = 0; n < 2000; ++n) {
+    for (int d = 1; d <= 6; ++d) {
+      const double x = (n * 37 + d) / std::pow(10.0, d);
+      values.push_back(x);
+      values.push_back(std::nextafter(x, 0.0));
+      values.push_back(std::nextafter(x, 1e300));
+    }
+  }
+  for (int k = 0; k < 200; ++k) {
+    for (int j = 1; j <= 12; ++j)
+      values.push_back((2.0 * k + 1) / std::ldexp(1.0, j));  // halves of every place
+  }
+  for (double x : {1e-30, 4.9e-324, 1e15, 9.5e15, 1.8e19, 1.9e19, 1e20, 123456789012345678.0, 0.5, 1.5})
+    values.push_back(x);
+  const std::size_t n = values.size();
+  for (std::size_t i = 0; i < n; ++i) values.push_back(-values[i]);
+  return values;
+}
+
+TEST(PrintFixed, IntegerArithmeticMatchesThePrintRoutine) {
+  int exact = 0, declined = 0;
+  for (double x : print_sweep_values()) {
+    for (int d = 0; d <= max_exact_decimals; ++d) {
+      char text[print_fixed_exact_room];
+      const int n = print_fixed_exact(x, d, text);
+      if (n < 0) {
+        ++declined;
+        continue;
+      }
+      ++exact;
+      ASSERT_EQ(std::string(text, static_cast<std::size_t>(n)), print_fixed_by_print(x, d))
+          << std::hexfloat << x << " " << d;
+    }
+  }
+  // Most of the sweep is taken; what reaches 2^64 units is left to the print routine.
+  EXPECT_GT(exact, 400000);
+  EXPECT_GT(declined, 1000);
+}
+
+TEST(PrintFixed, IntegerArithmeticDeclines) {
+  char text[print_fixed_exact_room];
+  EXPECT_EQ(print_fixed_exact(0.0, 2, text), -1);
+  EXPECT_EQ(print_fixed_exact(-0.0, 0, text), -1);
+  EXPECT_EQ(print_fixed_exact(std::numeric_limits<double>::infinity(), 2, text), -1);
+  EXPECT_EQ(print_fixed_exact(std::numeric_limits<double>::quiet_NaN(), 2, text), -1);
+  EXPECT_EQ(print_fixed_exact(1.0, 28, text), -1);
+  EXPECT_EQ(print_fixed_exact(1.0, -1, text), -1);
+  EXPECT_EQ(print_fixed_exact(18446744073709551616.0, 0, text), -1);  // 2^64
+  EXPECT_EQ(print_fixed_exact(1e19, 1, text), -1);
+  ASSERT_EQ(print_fixed_exact(-0.004, 2, text), 5);
+  EXPECT_EQ(std::string(text, 5), "-0.00");
+  ASSERT_EQ(print_fixed_exact(-0.4, 0, text), 2);
+  EXPECT_EQ(std::string(text, 2), "-0");
+  ASSERT_EQ(print_fixed_exact(1e-9, 27, text), 29);
+  // 1e-9 is 1.0000000000000000622815914577798564e-9.
+  EXPECT_EQ(std::string(text, 29), "0.000000001000000000000000062");
+}
+
+// STR's buffer form gives format_str's text for every width, decimals and value.
+TEST(FormatStr, BufferFormMatchesText) {
+  const double values[] = {0.0,       -0.0,     1.0,    -1.0,    7.5,        -7.5,      0.125,    -0.125,
+                           2.675,     99999.99, 1e8,    -1e8,    123456.789, 1e15,      -1e15,    1e20,
+                           3.14159,   -0.004,   0.0005, 1e-12,   42.0,       1000000.0, 0.95,     -999.5,
+                           1.0 / 3.0, 2.5e9,    1e300,  -1e-300, 12345678.0, 65535.0,   -32768.0, 0.5};
+  for (double x : values) {
+    for (int w = 0; w <= 42; ++w) {
+      for (int d = -2; d <= 14; ++d) {
+        char out[2100];
+        const std::size_t n = format_str_to(out, x, w, d, 2);
+        ASSERT_EQ(std::string(out, n), format_str(x, w, d, 2)) << x << " " << w << " " << d;
+      }
+    }
+  }
+  char out[2100];
+  EXPECT_EQ(std::string(out, format_str_to(out, 5.0, 2045, 0, 2)), format_str(5.0, 2045, 0, 2));
+  EXPECT_EQ(format_str_to(out, 5.0, 2046, 0, 2), 0u);
+}
+
 TEST(PrintExponential, ThreeDigitExponentsAndHalves) {
   struct Case {
     double x;
@@ -451,6 +542,32 @@ TEST(ParseNumber, ReadsPrintedDoublesExactly) {
     std::snprintf(text, sizeof text, "%.17g", x);
     ASSERT_EQ(parse_number(text), x) << text;
   }
+}
+
+// Short plain decimals take a quick path; they read as the C library's
+// reader reads them.
+TEST(ParseNumber, ShortDecimalsMatchTheLibraryReader) {
+  Lcg lcg;
+  for (int i = 0; i < 100000; ++i) {
+    std::string text;
+    if (lcg.next() % 4 == 0) text += ' ';
+    if (lcg.next() % 3 == 0) text += '-';
+    const int digits = 1 + static_cast<int>(lcg.next() % 16);
+    const int point = static_cast<int>(lcg.next() % (digits + 2));  // beyond the digits: none
+    for (int k = 0; k < digits; ++k) {
+      if (k == point) text += '.';
+      text += static_cast<char>('0' + lcg.next() % 10);
+    }
+    if (point == digits) text += '.';
+    ASSERT_EQ(parse_number(text), std::strtod(text.c_str(), nullptr)) << text;
+  }
+  EXPECT_EQ(parse_number("       1"), 1.0);
+  EXPECT_EQ(parse_number("0.1"), 0.1);
+  EXPECT_EQ(parse_number("999999999999999"), 999999999999999.0);
+  EXPECT_EQ(parse_number("9007199254740993"), 9007199254740992.0);  // 16 digits: the general reader
+  EXPECT_TRUE(std::signbit(parse_number("-0")));
+  EXPECT_EQ(parse_number("12abc"), 12.0);
+  EXPECT_EQ(parse_number("1.5e2"), 150.0);
 }
 
 // --- Math errors and text kinds -------------------------------------------------
