@@ -100,6 +100,40 @@ TEST_F(ValueStackTest, TemporariesHeldByTheStackAreNotHandedOut) {
   for (int k = 0; k < 7; ++k) EXPECT_NE(new_string_temp(), first);
 }
 
+TEST_F(ValueStackTest, TemporariesJustPoppedAreNotHandedOut) {
+  // An operation reads the operands it popped while it takes temporaries
+  // for its result: twenty texts pushed (each after the temporary before
+  // it was taken) and popped again stay untouched while a hundred more are
+  // taken, and again after three further texts were pushed and popped.
+  char* held[23];
+  for (int k = 0; k < 20; ++k) {
+    held[k] = new_string_temp();
+    held[k][0] = static_cast<char>('A' + k);
+    held[k][1] = '\0';
+    push_string(held[k]);
+  }
+  for (int k = 0; k < 20; ++k) pop_raw();
+  for (int k = 0; k < 100; ++k) {
+    char* t = new_string_temp();
+    for (int i = 0; i < 20; ++i) ASSERT_NE(t, held[i]) << k;
+    std::strcpy(t, "zz");
+  }
+  for (int k = 0; k < 20; ++k) push_string(held[k]);
+  for (int k = 20; k < 23; ++k) {
+    held[k] = new_string_temp();
+    held[k][0] = static_cast<char>('A' + k);
+    held[k][1] = '\0';
+    push_string(held[k]);
+  }
+  for (int k = 0; k < 3; ++k) pop_raw();
+  for (int k = 0; k < 100; ++k) {
+    char* t = new_string_temp();
+    for (int i = 0; i < 23; ++i) ASSERT_NE(t, held[i]) << k;
+    std::strcpy(t, "zz");
+  }
+  for (int k = 0; k < 23; ++k) EXPECT_EQ(std::string(held[k]), std::string(1, 'A' + k));
+}
+
 TEST_F(ValueStackTest, ResultKindFollowsThePushes) {
   g_result_kind = -1;
   push_integer(1);
