@@ -155,10 +155,24 @@ int print_fixed_exact(double x, int decimals, char* out) {
                                                                         298023223876953125ull,
                                                                         1490116119384765625ull,
                                                                         7450580596923828125ull};
-  int exponent = 0;
-  const double fraction = std::frexp(std::fabs(x), &exponent);
-  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  const int shift = exponent - 53 + decimals;
+  char* p = out;
+  if (x < 0) *p++ = '-';
+  if (x > -9007199254740992.0 && x < 9007199254740992.0 &&
+      static_cast<double>(static_cast<std::int64_t>(x)) == x) {
+    // A whole number below 2^53 (the common case): its digits and zeros.
+    const std::int64_t whole = static_cast<std::int64_t>(x);
+    p = std::to_chars(p, p + 20, static_cast<std::uint64_t>(whole < 0 ? -whole : whole)).ptr;
+    if (decimals > 0) {
+      *p++ = '.';
+      p = std::fill_n(p, decimals, '0');
+    }
+    return static_cast<int>(p - out);
+  }
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t mantissa =
+      (bits & ((std::uint64_t{1} << 52) - 1)) | (biased ? std::uint64_t{1} << 52 : 0);
+  const int shift = (biased ? biased : 1) - 1075 + decimals;
   const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * powers_of_5[decimals];
   unsigned __int128 units;
   if (shift >= 0) {
@@ -177,8 +191,6 @@ int print_fixed_exact(double x, int decimals, char* out) {
   char digits[24];
   char* digits_end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(units)).ptr;
   int count = static_cast<int>(digits_end - digits);
-  char* p = out;
-  if (x < 0) *p++ = '-';
   if (decimals == 0) {
     p = std::copy(digits, digits_end, p);
     return static_cast<int>(p - out);

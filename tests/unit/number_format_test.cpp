@@ -376,7 +376,9 @@ std::vector<double> print_sweep_values() {
     for (int j = 1; j <= 12; ++j)
       values.push_back((2.0 * k + 1) / std::ldexp(1.0, j));  // halves of every place
   }
-  for (double x : {1e-30, 4.9e-324, 1e15, 9.5e15, 1.8e19, 1.9e19, 1e20, 123456789012345678.0, 0.5, 1.5})
+  for (int k = 1; k < 3000; k += 7) values.push_back(k);  // whole numbers
+  for (double x : {9007199254740991.0, 9007199254740992.0, 4503599627370497.0, 1e-30, 4.9e-324, 1e15, 9.5e15,
+                   1.8e19, 1.9e19, 1e20, 123456789012345678.0, 0.5, 1.5})
     values.push_back(x);
   const std::size_t n = values.size();
   for (std::size_t i = 0; i < n; ++i) values.push_back(-values[i]);
