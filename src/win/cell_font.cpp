@@ -1,10 +1,8 @@
 #include "win/cell_font.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <cstring>
+
+#include "win/graphics_libraries.h"
 
 namespace kor::win {
 
@@ -113,22 +111,24 @@ void draw_arms(const Arms& a, CellCanvas& c) {
 
 class FreeTypeLibrary {
  public:
-  FreeTypeLibrary() { ok_ = FT_Init_FreeType(&lib_) == 0; }
+  FreeTypeLibrary() : ft_(freetype_library()) { ok_ = ft_ && ft_->FT_Init_FreeType(&lib_) == 0; }
   ~FreeTypeLibrary() {
-    if (ok_) FT_Done_FreeType(lib_);
+    if (ok_) ft_->FT_Done_FreeType(lib_);
   }
   FT_Library get() const { return ok_ ? lib_ : nullptr; }
 
  private:
+  const FreeTypeFunctions* ft_;
   FT_Library lib_ = nullptr;
   bool ok_ = false;
 };
 
 // Renders one character in monochrome into the cell at the baseline.
-void render_glyph(FT_Face face, uint32_t code, int w, int h, int ascent, uint8_t* cell) {
-  if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) return;
+void render_glyph(const FreeTypeFunctions& ft, FT_Face face, uint32_t code, int w, int h, int ascent,
+                  uint8_t* cell) {
+  if (ft.FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) return;
   const FT_GlyphSlot g = face->glyph;
-  if (FT_Get_Char_Index(face, code) == 0) return;
+  if (ft.FT_Get_Char_Index(face, code) == 0) return;
   const FT_Bitmap& bm = g->bitmap;
   const int advance = static_cast<int>(g->advance.x >> 6);
   const int x0 = (w - advance) / 2 + g->bitmap_left;
@@ -186,19 +186,20 @@ bool draw_box_character(uint32_t code, int w, int h, uint8_t* cell) {
 }
 
 std::string find_font_file(const std::string& pattern_text) {
-  if (!FcInit()) return {};
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str()));
+  const FontconfigFunctions* fc = fontconfig_library();
+  if (!fc || !fc->FcInit()) return {};
+  FcPattern* pattern = fc->FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str()));
   if (!pattern) return {};
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  fc->FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  fc->FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = fc->FcFontMatch(nullptr, pattern, &result);
   std::string path;
   FcChar8* file = nullptr;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+  if (match && fc->FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
     path = reinterpret_cast<char*>(file);
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
+  if (match) fc->FcPatternDestroy(match);
+  fc->FcPatternDestroy(pattern);
   return path;
 }
 
@@ -224,9 +225,10 @@ void CellFont::render() const {
 
   static FreeTypeLibrary library;
   const std::string path = find_font_file("DejaVu Sans Mono");
+  const FreeTypeFunctions* ft = freetype_library();
   FT_Face face = nullptr;
-  if (library.get() && !path.empty() && FT_New_Face(library.get(), path.c_str(), 0, &face) == 0) {
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size_));
+  if (library.get() && !path.empty() && ft->FT_New_Face(library.get(), path.c_str(), 0, &face) == 0) {
+    ft->FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size_));
     rendered_ = true;
   }
   for (int ch = 1; ch < 256; ++ch) {
@@ -234,9 +236,9 @@ void CellFont::render() const {
     const uint32_t code = charset_to_unicode(static_cast<uint8_t>(ch), metrics_.charset);
     if (code == 0 || code == 0x20 || code == 0xA0) continue;
     if (draw_box_character(code, width_, height_, cell)) continue;
-    if (face) render_glyph(face, code, width_, height_, ascent, cell);
+    if (face) render_glyph(*ft, face, code, width_, height_, ascent, cell);
   }
-  if (face) FT_Done_Face(face);
+  if (face) ft->FT_Done_Face(face);
 }
 
 const CellFont& CellFont::stock(StockFont which) {

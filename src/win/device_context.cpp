@@ -1,10 +1,10 @@
 #include "win/device_context.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+
+#include "win/graphics_libraries.h"
 
 namespace kor::win {
 
@@ -103,16 +103,19 @@ void DeviceContext::draw_cell_text(int x, int y, const CellFont& f, std::string_
 void DeviceContext::draw_face_text(int x, int y, const Font& f, std::string_view text, const Rect& clip) {
   if (!f.face() || clip.empty()) return;
   const std::string utf8 = text_to_utf8(text, f.metrics().charset);
+  const CairoFunctions* c = cairo_library();  // loaded: the face came from it
+  cairo_surface_t* target = surface_->cairo();
+  if (!target) return;
   surface_->begin_cairo();
-  cairo_t* cr = cairo_create(surface_->cairo());
-  cairo_rectangle(cr, clip.left, clip.top, clip.width(), clip.height());
-  cairo_clip(cr);
-  cairo_set_font_face(cr, f.face());
-  cairo_set_font_size(cr, f.pixel_size());
-  cairo_set_source_rgb(cr, state_.text.red / 255.0, state_.text.green / 255.0, state_.text.blue / 255.0);
-  cairo_move_to(cr, x, y + f.metrics().ascent);
-  cairo_show_text(cr, utf8.c_str());
-  cairo_destroy(cr);
+  cairo_t* cr = c->cairo_create(target);
+  c->cairo_rectangle(cr, clip.left, clip.top, clip.width(), clip.height());
+  c->cairo_clip(cr);
+  c->cairo_set_font_face(cr, f.face());
+  c->cairo_set_font_size(cr, f.pixel_size());
+  c->cairo_set_source_rgb(cr, state_.text.red / 255.0, state_.text.green / 255.0, state_.text.blue / 255.0);
+  c->cairo_move_to(cr, x, y + f.metrics().ascent);
+  c->cairo_show_text(cr, utf8.c_str());
+  c->cairo_destroy(cr);
   surface_->end_cairo();
   surface_->damage(intersect({x, y, x + f.text_width(text) + 2, y + f.metrics().height}, clip));
 }

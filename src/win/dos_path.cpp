@@ -2,6 +2,11 @@
 // case-insensitive lookup, and the file operations built on them.
 #include "win/dos_path.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -114,23 +119,57 @@ bool host_exists(const fs::path& p) {
   return fs::exists(p, ec);
 }
 
+// Calls f(name, type) for every entry of a host directory but "." and ".."
+// (type as d_type: DT_UNKNOWN where the file system does not tell); false
+// when it cannot be read.  One open, one read of the entries per 32 KB and
+// one close: the lookups of a start (config.dat in two places, the program
+// file) list their directories this way.
+template <typename F>
+bool list_directory(const fs::path& dir, F f) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  alignas(8) char buffer[32768];
+  bool ok = true;
+  for (;;) {
+    const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (long at = 0; at < n;) {
+      struct Entry {
+        uint64_t inode;
+        int64_t offset;
+        unsigned short length;
+        unsigned char type;
+        char name[1];
+      };
+      const auto* e = reinterpret_cast<const Entry*>(buffer + at);
+      if (e->length == 0) break;
+      at += e->length;
+      const std::string_view name(e->name);
+      if (name != "." && name != "..") f(name, e->type);
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
 // The host spelling of the entry of dir that matches name: the exact
 // spelling when it exists, else the first case-insensitive match in byte
 // order.  With want_directory only directories count.
 std::optional<std::string> find_entry(const fs::path& dir, const std::string& name, bool want_directory) {
   fs::path exact = dir / name;
   if (want_directory ? is_host_directory(exact) : host_exists(exact)) return name;
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return std::nullopt;
   std::optional<std::string> best;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    std::string entry = it->path().filename().string();
-    if (!same_ignoring_case(entry, name)) continue;
-    if (want_directory && !is_host_directory(it->path())) continue;
-    if (!best || entry < *best) best = entry;
-  }
+  list_directory(dir, [&](std::string_view entry, unsigned char type) {
+    if (!same_ignoring_case(entry, name)) return;
+    if (want_directory && type != DT_DIR) {
+      // A link or an entry of unknown type: what it leads to decides.
+      if ((type != DT_LNK && type != DT_UNKNOWN) || !is_host_directory(dir / entry)) return;
+    }
+    if (!best || entry < *best) best = std::string(entry);
+  });
   return best;
 }
 

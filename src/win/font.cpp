@@ -1,11 +1,9 @@
 #include "win/font.h"
 
-#include <cairo-ft.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-
 #include <cctype>
 #include <cmath>
+
+#include "win/graphics_libraries.h"
 
 namespace kor::win {
 
@@ -80,66 +78,70 @@ std::shared_ptr<Font> Font::stock(StockFont which) {
 std::shared_ptr<Font> Font::create(const LogFont& d) {
   std::shared_ptr<Font> f(new Font);
   f->pattern_ = font_pattern(d);
-  FcInit();
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(f->pattern_.c_str()));
-  if (pattern) {
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    if (match) {
-      f->face_ = cairo_ft_font_face_create_for_pattern(match);
-      FcPatternDestroy(match);
+  const FontconfigFunctions* fc = fontconfig_library();
+  const CairoFunctions* c = cairo_library();
+  if (fc && c && fc->FcInit()) {
+    FcPattern* pattern = fc->FcNameParse(reinterpret_cast<const FcChar8*>(f->pattern_.c_str()));
+    if (pattern) {
+      fc->FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+      fc->FcDefaultSubstitute(pattern);
+      FcResult result = FcResultNoMatch;
+      FcPattern* match = fc->FcFontMatch(nullptr, pattern, &result);
+      if (match) {
+        f->face_ = c->cairo_ft_font_face_create_for_pattern(match);
+        fc->FcPatternDestroy(match);
+      }
+      fc->FcPatternDestroy(pattern);
     }
-    FcPatternDestroy(pattern);
   }
   // The height: negative is the character height (the em), positive the
   // cell height, which holds the em and the internal leading.
   double size = d.height == 0 ? 16 : std::abs(d.height);
   f->pixel_size_ = size;
   if (f->face_) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_font_face(cr, f->face_);
-    cairo_set_font_size(cr, size);
+    cairo_surface_t* s = c->cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = c->cairo_create(s);
+    c->cairo_set_font_face(cr, f->face_);
+    c->cairo_set_font_size(cr, size);
     cairo_font_extents_t fe;
-    cairo_font_extents(cr, &fe);
+    c->cairo_font_extents(cr, &fe);
     if (d.height > 0 && fe.ascent + fe.descent > 0) {
       f->pixel_size_ = size * size / (fe.ascent + fe.descent);
-      cairo_set_font_size(cr, f->pixel_size_);
-      cairo_font_extents(cr, &fe);
+      c->cairo_set_font_size(cr, f->pixel_size_);
+      c->cairo_font_extents(cr, &fe);
     }
     cairo_text_extents_t te;
-    cairo_text_extents(cr, "x", &te);
+    c->cairo_text_extents(cr, "x", &te);
     f->metrics_.ascent = static_cast<int>(std::ceil(fe.ascent));
     f->metrics_.descent = static_cast<int>(std::ceil(fe.descent));
     f->metrics_.height = f->metrics_.ascent + f->metrics_.descent;
     f->metrics_.ave_char_width = static_cast<int>(std::lround(te.x_advance));
     f->metrics_.max_char_width = static_cast<int>(std::ceil(fe.max_x_advance));
     f->metrics_.external_leading = 0;
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
+    c->cairo_destroy(cr);
+    c->cairo_surface_destroy(s);
   }
   f->metrics_.charset = d.charset == kOemCharset ? kOemCharset : kAnsiCharset;
   return f;
 }
 
 Font::~Font() {
-  if (face_) cairo_font_face_destroy(face_);
+  if (face_) cairo_library()->cairo_font_face_destroy(face_);
 }
 
 int Font::text_width(std::string_view text) const {
   if (cell_) return static_cast<int>(text.size()) * cell_->width();
   if (!face_) return 0;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-  cairo_t* cr = cairo_create(s);
-  cairo_set_font_face(cr, face_);
-  cairo_set_font_size(cr, pixel_size_);
+  const CairoFunctions* c = cairo_library();  // loaded: the face came from it
+  cairo_surface_t* s = c->cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = c->cairo_create(s);
+  c->cairo_set_font_face(cr, face_);
+  c->cairo_set_font_size(cr, pixel_size_);
   cairo_text_extents_t te;
   const std::string utf8 = text_to_utf8(text, metrics_.charset);
-  cairo_text_extents(cr, utf8.c_str(), &te);
-  cairo_destroy(cr);
-  cairo_surface_destroy(s);
+  c->cairo_text_extents(cr, utf8.c_str(), &te);
+  c->cairo_destroy(cr);
+  c->cairo_surface_destroy(s);
   return static_cast<int>(std::lround(te.x_advance));
 }
 

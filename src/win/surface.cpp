@@ -1,24 +1,41 @@
 #include "win/surface.h"
 
-#include <cairo.h>
-
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
+
+#include "win/graphics_libraries.h"
 
 namespace kor::win {
 
-Surface::Surface(int width, int height)
-    : width_(width > 0 ? width : 1),
-      height_(height > 0 ? height : 1),
-      surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_)),
-      data_(cairo_image_surface_get_data(surface_)),
-      stride_(cairo_image_surface_get_stride(surface_)) {
-  fill(bounds(), kBlack);
-  damaged_ = {};
-}
+Surface::Surface(int width, int height) : width_(width > 0 ? width : 1), height_(height > 0 ? height : 1) {}
 
 Surface::~Surface() {
-  cairo_surface_destroy(surface_);
+  if (surface_) cairo_library()->cairo_surface_destroy(surface_);
+}
+
+void Surface::allocate() const {
+  const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  // Zeroed memory is black already (and comes from the system untouched).
+  data_.reset(static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))));
+  if (!data_) throw std::bad_alloc();
+  if (colour_ != 0) std::fill_n(data_.get(), count, colour_);
+}
+
+cairo_surface_t* Surface::cairo() {
+  if (!surface_) {
+    const CairoFunctions* c = cairo_library();
+    if (!c) return nullptr;
+    cairo_surface_t* s = c->cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels()), CAIRO_FORMAT_RGB24, width_, height_, stride());
+    if (c->cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+      c->cairo_surface_destroy(s);
+      return nullptr;
+    }
+    surface_ = s;
+  }
+  return surface_;
 }
 
 Colour Surface::pixel(int x, int y) const {
@@ -36,6 +53,11 @@ void Surface::fill(const Rect& area, Colour c) {
   const Rect r = intersect(area, bounds());
   if (r.empty()) return;
   const uint32_t v = pack(c);
+  if (!data_ && r == bounds()) {
+    colour_ = v;
+    damage(r);
+    return;
+  }
   for (int y = r.top; y < r.bottom; ++y) {
     uint32_t* p = row(y);
     for (int x = r.left; x < r.right; ++x) p[x] = v;
@@ -74,16 +96,18 @@ void Surface::copy_from(const Surface& source, const Rect& from, int x, int y) {
 }
 
 void Surface::begin_cairo() {
-  cairo_surface_flush(surface_);
+  if (cairo_surface_t* s = cairo()) cairo_library()->cairo_surface_flush(s);
 }
 
 void Surface::end_cairo() {
-  cairo_surface_mark_dirty(surface_);
+  if (cairo_surface_t* s = cairo()) cairo_library()->cairo_surface_mark_dirty(s);
 }
 
-bool Surface::write_png(const std::string& path) const {
-  cairo_surface_flush(surface_);
-  return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+bool Surface::write_png(const std::string& path) {
+  cairo_surface_t* s = cairo();
+  if (!s) return false;
+  cairo_library()->cairo_surface_flush(s);
+  return cairo_library()->cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace kor::win

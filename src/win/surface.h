@@ -1,8 +1,14 @@
-// An image that device contexts draw on: 24-bit pixels in a Cairo image
-// surface, with the rectangle changed since the presenter last looked.
+// An image that device contexts draw on: 24-bit pixels (0x00RRGGBB, rows of
+// width pixels), with the rectangle changed since the presenter last looked.
+// The pixels are allocated when something first reads or draws one pixel
+// rather than filling the whole image; until then the image is one colour.
+// Text in created fonts and PNG files go through a Cairo image surface on
+// the same pixels, made when first needed.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "win/colour.h"
@@ -22,7 +28,8 @@ class Surface {
   int width() const { return width_; }
   int height() const { return height_; }
   Rect bounds() const { return {0, 0, width_, height_}; }
-  cairo_surface_t* cairo() const { return surface_; }
+  // The Cairo surface on the pixels; null when Cairo cannot be loaded.
+  cairo_surface_t* cairo();
 
   // Direct pixel access (0x00RRGGBB); positions outside are ignored or read
   // as black.
@@ -32,10 +39,9 @@ class Surface {
   void invert(const Rect& r);
   // Copies a rectangle of another surface (or this one) to (x, y).
   void copy_from(const Surface& source, const Rect& from, int x, int y);
-  uint32_t* row(int y) { return reinterpret_cast<uint32_t*>(data_ + static_cast<ptrdiff_t>(y) * stride_); }
-  const uint32_t* row(int y) const {
-    return reinterpret_cast<const uint32_t*>(data_ + static_cast<ptrdiff_t>(y) * stride_);
-  }
+  uint32_t* row(int y) { return pixels() + static_cast<ptrdiff_t>(y) * width_; }
+  const uint32_t* row(int y) const { return pixels() + static_cast<ptrdiff_t>(y) * width_; }
+  int stride() const { return width_ * 4; }
   // Before and after drawing through Cairo.
   void begin_cairo();
   void end_cairo();
@@ -49,13 +55,21 @@ class Surface {
   }
 
   // Writes the surface as a PNG file; false when it cannot be written.
-  bool write_png(const std::string& path) const;
+  bool write_png(const std::string& path);
 
  private:
+  struct Free {
+    void operator()(uint32_t* p) const { std::free(p); }
+  };
+  uint32_t* pixels() const {
+    if (!data_) allocate();
+    return data_.get();
+  }
+  void allocate() const;
   int width_, height_;
-  cairo_surface_t* surface_;
-  unsigned char* data_;
-  int stride_;
+  mutable std::unique_ptr<uint32_t, Free> data_;
+  uint32_t colour_ = 0;  // of every pixel while none is allocated
+  cairo_surface_t* surface_ = nullptr;
   Rect damaged_;
 };
 

@@ -1,6 +1,8 @@
 // The search for system files along the run-time system's own directories.
 #include "win/system_files.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -28,9 +30,18 @@ std::optional<std::string> existing_file(std::optional<std::string> host_path) {
 
 const std::string& executable_directory() {
   static const std::string dir = [] {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
+    // One readlink, with room for any path.
+    std::string exe(256, '\0');
+    for (;;) {
+      const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
+      if (n < 0) return std::string();
+      if (static_cast<size_t>(n) < exe.size()) {
+        exe.resize(static_cast<size_t>(n));
+        break;
+      }
+      exe.resize(exe.size() * 2);
+    }
+    return fs::path(exe).parent_path().string();
   }();
   return dir;
 }
