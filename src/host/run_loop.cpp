@@ -1,5 +1,8 @@
 #include "host/run_loop.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -207,7 +210,15 @@ int host_main(const HostOptions& options) {
     capture_final_screen();
     const std::string& text = *g_final_screen;
     if (options.screen_file == "-") {
-      std::cout << text << std::flush;
+      // Straight to the descriptor: the stream would first ask what the
+      // output is to choose its buffer.
+      std::cout.flush();
+      for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(1, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
     } else {
       int error = 0;
       kor::win::File out = kor::win::File::create_host(options.screen_file, error);

@@ -36,16 +36,24 @@ class FileSource final : public ProgramFileSource {
   explicit FileSource(kor::win::File& file) : file_(file), size_(file.size()) {}
   bool seek(uint64_t position) override {
     if (size_ < 0 || position > static_cast<uint64_t>(size_)) return false;
-    return file_.seek(static_cast<int64_t>(position), kor::win::SeekOrigin::Begin) ==
-           static_cast<int64_t>(position);
+    // The parts mostly follow each other: no call to stay where the file is.
+    if (static_cast<int64_t>(position) == position_) return true;
+    const bool ok = file_.seek(static_cast<int64_t>(position), kor::win::SeekOrigin::Begin) ==
+                    static_cast<int64_t>(position);
+    position_ = ok ? static_cast<int64_t>(position) : -1;
+    return ok;
   }
   bool read(void* out, size_t count) override {
-    return count == 0 || file_.read(out, count) == static_cast<int64_t>(count);
+    if (count == 0) return true;
+    const bool ok = file_.read(out, count) == static_cast<int64_t>(count);
+    position_ = ok && position_ >= 0 ? position_ + static_cast<int64_t>(count) : -1;
+    return ok;
   }
 
  private:
   kor::win::File& file_;
   int64_t size_;
+  int64_t position_ = 0;  // where the file stands, -1 when not known
 };
 
 // The run-time image of a program file's parts: names as pointers into the
