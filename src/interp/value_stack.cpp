@@ -114,7 +114,8 @@ void reset_value_state() {
   reset_stack();
   g_ops = {};
   g_result_kind = -1;
-  for (auto& t : g_temps) t[0] = '\0';
+  // Those beyond the rotation were never handed out and are empty still.
+  for (int k = 0; k < g_temp_count; ++k) g_temps[k][0] = '\0';
   g_next_temp = 0;
   for (Value& v : g_argument_area) v = {};
 }
