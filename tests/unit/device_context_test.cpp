@@ -28,6 +28,37 @@ struct Canvas {
   }
 };
 
+// An image is of one colour until something draws on part of it; every
+// way of reading it sees that colour.
+TEST(Surface, OneColourUntilPartOfItIsDrawn) {
+  Surface s(6, 4);
+  EXPECT_EQ(s.pixel(5, 3), kBlack);
+  EXPECT_TRUE(s.damaged().empty());
+  s.fill(s.bounds(), kRed);
+  EXPECT_EQ(s.damaged(), s.bounds());
+  EXPECT_EQ(s.pixel(0, 0), kRed);
+  EXPECT_EQ(unpack(s.row(3)[5]), kRed);
+  s.fill({1, 1, 3, 2}, kBlue);
+  EXPECT_EQ(s.pixel(1, 1), kBlue);
+  EXPECT_EQ(s.pixel(2, 1), kBlue);
+  EXPECT_EQ(s.pixel(3, 1), kRed);
+  EXPECT_EQ(s.pixel(0, 0), kRed);
+  EXPECT_EQ(s.pixel(5, 3), kRed);
+  s.fill(s.bounds(), kWhite);  // drawn on already: every pixel written
+  EXPECT_EQ(s.pixel(1, 1), kWhite);
+
+  Surface plain(3, 3);
+  plain.fill(plain.bounds(), kBlue);
+  Surface target(5, 5);
+  target.copy_from(plain, plain.bounds(), 1, 1);
+  EXPECT_EQ(target.pixel(0, 0), kBlack);
+  EXPECT_EQ(target.pixel(1, 1), kBlue);
+  EXPECT_EQ(target.pixel(3, 3), kBlue);
+  EXPECT_EQ(target.pixel(4, 4), kBlack);
+  target.invert({0, 0, 1, 1});
+  EXPECT_EQ(target.pixel(0, 0), kWhite);
+}
+
 TEST(DeviceContext, FillRectHoldsLeftAndTopButNotRightAndBottom) {
   Canvas c;
   c.dc.fill_rect({2, 3, 4, 5}, Brush{false, kRed});
