@@ -125,7 +125,10 @@ void fn_substr() {
     if (set_value(kSetStrictSubstring)) raise_error(kor::interp::kStartOutOfRange);
     length = n - s;
   }
-  push_copy(text + s, length != 0 ? length : n - s);
+  const int take = length != 0 ? length : n - s;
+  // The rest of the text: as with RIGHT, the result points into the argument.
+  if (s + take == n && n <= kMaxText) return push_string(text + s);
+  push_copy(text + s, take);
 }
 
 void fn_left() {

@@ -134,6 +134,16 @@ TEST_F(ValueStackTest, TemporariesJustPoppedAreNotHandedOut) {
   for (int k = 0; k < 23; ++k) EXPECT_EQ(std::string(held[k]), std::string(1, 'A' + k));
 }
 
+TEST_F(ValueStackTest, TextsPointingIntoATemporaryHoldIt) {
+  // The rest of a text (SUBSTR to the end, RIGHT) points into the middle of
+  // the argument's temporary; that holds the temporary as well.
+  char* t = new_string_temp();
+  std::strcpy(t, "ITEM    1234");
+  push_string(t + 4);
+  for (int k = 0; k < 100; ++k) std::strcpy(new_string_temp(), "overwritten");
+  EXPECT_STREQ(g_stack.slots[0].str, "    1234");
+}
+
 TEST_F(ValueStackTest, ResultKindFollowsThePushes) {
   g_result_kind = -1;
   push_integer(1);
