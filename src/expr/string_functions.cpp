@@ -95,6 +95,8 @@ void push_trimmed(const char* s, bool left, bool right) {
     while (b < e && s[b] == ' ') ++b;
   if (right)
     while (e > b && s[e - 1] == ' ') --e;
+  // Nothing cut at the end: as with RIGHT, the result points into the argument.
+  if (s[e] == '\0' && e <= kMaxText) return push_string(s + b);
   push_copy(s + b, e - b);
 }
 
