@@ -13,25 +13,23 @@
 
 namespace kor::win {
 
-#define KOR_CAIRO_FUNCTIONS(X)                                                                  \
-  X(cairo_image_surface_create)                                                                 \
-  X(cairo_image_surface_create_for_data)                                                        \
-  X(cairo_create) X(cairo_destroy) X(cairo_surface_destroy) X(cairo_surface_flush)              \
-      X(cairo_surface_mark_dirty) X(cairo_surface_write_to_png) X(cairo_set_font_face)          \
-          X(cairo_set_font_size) X(cairo_font_extents) X(cairo_text_extents) X(cairo_show_text) \
-              X(cairo_set_source_rgb) X(cairo_rectangle) X(cairo_move_to) X(cairo_clip)         \
-                  X(cairo_font_face_destroy) X(cairo_ft_font_face_create_for_pattern)           \
-                      X(cairo_surface_status)
+// clang-format off
+#define KOR_CAIRO_FUNCTIONS(X) \
+  X(cairo_image_surface_create) X(cairo_image_surface_create_for_data) X(cairo_create) \
+  X(cairo_destroy) X(cairo_surface_destroy) X(cairo_surface_flush) X(cairo_surface_mark_dirty) \
+  X(cairo_surface_write_to_png) X(cairo_set_font_face) X(cairo_set_font_size) X(cairo_font_extents) \
+  X(cairo_text_extents) X(cairo_show_text) X(cairo_set_source_rgb) X(cairo_rectangle) \
+  X(cairo_move_to) X(cairo_clip) X(cairo_font_face_destroy) X(cairo_ft_font_face_create_for_pattern) \
+  X(cairo_surface_status)
 
 #define KOR_FONTCONFIG_FUNCTIONS(X) \
-  X(FcInit)                         \
-  X(FcNameParse)                    \
-  X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch) X(FcPatternDestroy) X(FcPatternGetString)
+  X(FcInit) X(FcNameParse) X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch) \
+  X(FcPatternDestroy) X(FcPatternGetString)
 
 #define KOR_FREETYPE_FUNCTIONS(X) \
-  X(FT_Init_FreeType)             \
-  X(FT_Done_FreeType)             \
-  X(FT_New_Face) X(FT_Done_Face) X(FT_Set_Pixel_Sizes) X(FT_Load_Char) X(FT_Get_Char_Index)
+  X(FT_Init_FreeType) X(FT_Done_FreeType) X(FT_New_Face) X(FT_Done_Face) X(FT_Set_Pixel_Sizes) \
+  X(FT_Load_Char) X(FT_Get_Char_Index)
+// clang-format on
 
 #define KOR_GRAPHICS_MEMBER(name) decltype(&::name) name = nullptr;
 
