@@ -163,7 +163,8 @@ HandlerResult parameters_statement() {
   VariableRecord* target = nullptr;
   if (arg.kind == kSymbolRef) {
     SymbolEntry& arow = symbol_row(arg);
-    target = resolve_symbol(arow, static_cast<uint16_t>(arg.i));
+    // The record the symbol found last, as a read of it would take.
+    target = arow.cached ? arow.cached : resolve_symbol(arow, static_cast<uint16_t>(arg.i));
     if (!target) raise_variable_error(&arow, nullptr, 1, kNoSuchVariable);
   } else if (arg.kind == kPointer) {
     target = arg.rec;

@@ -22,30 +22,6 @@ const FieldAccess* g_field_access = nullptr;  // installed by the database
 
 MemoryArea g_memory;
 
-void VariableRecord::reset() {
-  clear_value();
-  std::memset(name, 0, sizeof name);
-  kind = kNoValue;
-  width = 0;
-  decimals = 0;
-  flags = 0;
-  balance = 0;
-  area = kMemoryArea;
-  owner = -1;
-  in_use = false;
-  field_place = nullptr;
-  memo = nullptr;
-  index_list = nullptr;
-}
-
-void VariableRecord::clear_value() {
-  v.num = 0;
-  text.clear();
-  block.clear();
-  elements.reset();
-  target = nullptr;
-}
-
 namespace {
 
 // Copies a name: at most 10 characters, upper case.
@@ -111,7 +87,20 @@ void MemoryArea::index_insert(int i, std::vector<int>** hint) {
   }
   std::vector<int>& v = *list;
   records_[i].index_list = &v;
+  if (!v.empty()) {
+    // The record that was the newest of its name is hidden now: a symbol
+    // that kept it finds the new one at its next use.
+    const VariableRecord& hidden = records_[v.back()];
+    if (hidden.owner >= 0 && g_program && hidden.owner < static_cast<int>(g_program->symbols.size())) {
+      SymbolEntry& row = g_program->symbols[hidden.owner];
+      if (row.cached == &hidden) row.cached = nullptr;
+    }
+  }
   // Records are created at the top, so indexes stay ascending.
+  if (v.empty() || v.back() < i) {
+    v.push_back(i);
+    return;
+  }
   auto pos = v.end();
   while (pos != v.begin() && *(pos - 1) > i) --pos;
   v.insert(pos, i);
@@ -122,6 +111,10 @@ void MemoryArea::index_remove(int i) {
   records_[i].index_list = nullptr;
   if (!list) return;
   std::vector<int>& v = *list;
+  if (!v.empty() && v.back() == i) {
+    v.pop_back();
+    return;
+  }
   for (auto p = v.end(); p != v.begin();) {
     --p;
     if (*p == i) {

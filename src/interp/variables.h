@@ -5,6 +5,7 @@
 // (see memory_file.cpp), where the layout is written out field by field.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -46,9 +47,29 @@ struct VariableRecord {
   std::vector<int>* index_list = nullptr;      // memory area: the name-index entry listing it
 
   int element_count() const { return decimals ? width * decimals : width; }
-  void clear_value();
+  void clear_value() {
+    v.num = 0;
+    text.clear();
+    block.clear();
+    if (elements) elements.reset();
+    target = nullptr;
+  }
   // Back to an unused record, keeping the capacity of its text storage.
-  void reset();
+  void reset() {
+    clear_value();
+    std::memset(name, 0, sizeof name);
+    kind = kNoValue;
+    width = 0;
+    decimals = 0;
+    flags = 0;
+    balance = 0;
+    area = kMemoryArea;
+    owner = -1;
+    in_use = false;
+    field_place = nullptr;
+    memo = nullptr;
+    index_list = nullptr;
+  }
 };
 
 // The memory-variable area (work area 13): a stack of MEMVAR records with
