@@ -169,6 +169,9 @@ struct DecodedStep {
     // steps it stands for, which run instead when its case does not hold.
     kAddToSelf,       // x = x + k, x = x - k (row, target = operator, k and its kind)
     kCompareAndJump,  // IF / DO WHILE x <op> k (row, word = operator, k and its kind, target)
+    kOperatorAssign,  // x = <a> <op> <b> of numbers into a memory variable (word = operator)
+    kArgumentCount,   // argument-count clause (word)
+    kUserFunction,    // user-defined function clause
   };
   Kind kind;
   uint16_t word;
@@ -209,10 +212,10 @@ bool is_comparison(uint16_t code) {
 
 // Puts a fused step before each run of steps that it can stand for.
 void fuse_steps(std::vector<DecodedStep>& steps) {
-  for (size_t j = 0; j + 4 < steps.size(); ++j) {
+  for (size_t j = 0; j + 1 < steps.size(); ++j) {
     const DecodedStep* s = &steps[j];
-    if (s[0].kind == DecodedStep::kRef && s[1].kind == DecodedStep::kSymbol && s[1].word == s[0].word &&
-        is_number_constant(s[2]) && s[3].kind == DecodedStep::kOperator &&
+    if (j + 4 < steps.size() && s[0].kind == DecodedStep::kRef && s[1].kind == DecodedStep::kSymbol &&
+        s[1].word == s[0].word && is_number_constant(s[2]) && s[3].kind == DecodedStep::kOperator &&
         (s[3].word == item::kAdd || s[3].word == item::kPlus || s[3].word == item::kSubtract ||
          s[3].word == item::kMinus) &&
         s[4].kind == DecodedStep::kLastStatement && s[4].word == op::kAssign) {
@@ -224,8 +227,18 @@ void fuse_steps(std::vector<DecodedStep>& steps) {
       j += 5;
       continue;
     }
-    if (s[0].kind == DecodedStep::kInteger && s[1].kind == DecodedStep::kSymbol && is_number_constant(s[2]) &&
-        s[3].kind == DecodedStep::kOperator && is_comparison(s[3].word) &&
+    if (s[0].kind == DecodedStep::kOperator &&
+        (s[0].word == item::kAdd || s[0].word == item::kPlus || s[0].word == item::kSubtract ||
+         s[0].word == item::kMinus || s[0].word == item::kMultiply) &&
+        s[1].kind == DecodedStep::kLastStatement && s[1].word == op::kAssign) {
+      DecodedStep fused = s[0];
+      fused.kind = DecodedStep::kOperatorAssign;
+      steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(j), fused);
+      j += 2;
+      continue;
+    }
+    if (j + 4 < steps.size() && s[0].kind == DecodedStep::kInteger && s[1].kind == DecodedStep::kSymbol &&
+        is_number_constant(s[2]) && s[3].kind == DecodedStep::kOperator && is_comparison(s[3].word) &&
         s[4].kind == DecodedStep::kJumpIfFalse) {
       DecodedStep fused = s[1];
       fused.kind = DecodedStep::kCompareAndJump;
@@ -252,6 +265,8 @@ const DecodedStep* decode_record(const uint16_t* rec, uint16_t length) {
     d.text = nullptr;
     return d;
   };
+  // The head: where the next record starts.
+  add(DecodedStep::kEnd).resume = end;
   const uint16_t* ip = rec + 1;
   if (length >= 7 && rec[1] == item::kPoolString && rec[3] == clause::kRoutineName &&
       rec[4] == clause::kLineNumber && rec[2] < g_view.pool_size) {
@@ -283,6 +298,16 @@ const DecodedStep* decode_record(const uint16_t* rec, uint16_t length) {
         continue;
       }
       if (code == clause::kFiller) {
+        ++ip;
+        continue;
+      }
+      if (code == clause::kArgumentCount && ip + 2 <= end) {
+        add(DecodedStep::kArgumentCount, w);
+        ip += 2;
+        continue;
+      }
+      if (code == clause::kUserFunction) {
+        add(DecodedStep::kUserFunction);
         ++ip;
         continue;
       }
@@ -337,16 +362,22 @@ done:
   return first;
 }
 
-// The decoded form of the record at rec (inside the current program's code).
-[[gnu::always_inline]] inline const DecodedStep* decoded_record(const uint16_t* rec, uint16_t length) {
-  if (g_decoded.base != g_view.code_base) {
+// The decoded form of the record at rec (inside the current program's
+// code), or null for a record the loop checks itself: a bad length or the
+// end of the program.
+[[gnu::always_inline]] inline const DecodedStep* decoded_record(const uint16_t* rec) {
+  if (g_decoded.base != g_view.code_base) [[unlikely]] {
     g_decoded.retired = std::move(g_decoded.records);
     g_decoded.records.clear();
     g_decoded.at.assign(static_cast<size_t>(g_view.code_end - g_view.code_base), nullptr);
     g_decoded.base = g_view.code_base;
   }
   const DecodedStep*& slot = g_decoded.at[static_cast<size_t>(rec - g_view.code_base)];
-  if (!slot) slot = decode_record(rec, length);
+  if (slot) [[likely]]
+    return slot;
+  const uint16_t length = rec[0];
+  if (length < 2 || length > g_view.code_end - rec || (length == 2 && rec[1] == kEndProgram)) return nullptr;
+  slot = decode_record(rec, length);
   return slot;
 }
 
@@ -374,147 +405,200 @@ void run_statements() {
   InterpreterState& st = g_interp;
   for (;;) {
     // Head of the loop: a new record.
+    const uint16_t* rec = st.next_statement;
+    const DecodedStep* d = nullptr;
+    Cursor c;
     if (!st.single_record) {
       g_clauses.target_area = g_clauses.selected_area;
       g_clauses.condition = nullptr;
       // A string popped by an earlier record (an ALIAS, a key text) is not
       // this record's.
       g_clauses.string = nullptr;
-    }
-    st.width = 0;
-    st.decimals = -1;
-    const uint16_t* rec = st.next_statement;
-    st.current_statement = rec;
-    if (!rec || rec + 2 > st.limit) return;  // ran off the end of the code
-    uint16_t length = rec[0];
-    if (length == 2 && rec[1] == kEndProgram) return;
-    if (g_statement_budget >= 0 && g_statement_budget-- == 0) throw StatementBudgetSpent{};
-    if (length < 2 || rec + length > st.limit) {
-      // Without a valid length there is no next record to go on with: after
-      // the error the run ends instead of meeting this record again.
-      st.next_statement = nullptr;
-      raise_error(kCorruptCode);
-    }
-    st.next_statement = rec + length;
-    g_result_kind = -1;
-    g_clauses.flag_word = 0;
-    g_clauses.second_word = 0;
-
-    Cursor c{rec + 1, rec + length};
-    if (!st.single_record && rec >= g_view.code_base && rec < g_view.code_end) {
-      for (const DecodedStep* d = decoded_record(rec, length);; ++d) {
-        switch (d->kind) {
-          case DecodedStep::kPrefix:
-            set_routine_name(d->text);
-            st.line_number = d->word;
-            continue;
-          case DecodedStep::kLine: st.line_number = d->word; continue;
-          case DecodedStep::kSymbol: push_row_value(*d->row, d->word); continue;
-          case DecodedStep::kRef: push_symbol_ref(d->word); continue;
-          case DecodedStep::kInteger: push_integer(static_cast<int16_t>(d->word)); continue;
-          case DecodedStep::kLogical: push_logical(d->word != 0); continue;
-          case DecodedStep::kDouble: push_number(d->number); continue;
-          case DecodedStep::kString: push_string(d->text); continue;
-          case DecodedStep::kRoutine: set_routine_name(d->text); continue;
-          case DecodedStep::kOperator:
-            if (run_fast_operator(d->word) || run_operator(d->word)) continue;
-            raise_error(kCorruptCode);
-          case DecodedStep::kCall:
-            if (d->word == kor::expr::fn::kMod && run_inline_mod()) continue;
-            kor::expr::call_function(d->word);
-            continue;
-          case DecodedStep::kNoOpTrap: no_op_trap(); continue;
-          case DecodedStep::kFlagWord: g_clauses.flag_word = static_cast<int16_t>(d->word); continue;
-          case DecodedStep::kSecondWord: g_clauses.second_word = static_cast<int16_t>(d->word); continue;
-          case DecodedStep::kJumpIfFalse: {
-            Value cond = pop_raw();
-            if (cond.kind != kLogical && cond.kind != kInteger) raise_error(kBadJump);
-            uint16_t target = pop_jump_word();
-            if (cond.i == 0) jump_to(target);
-            goto next_record;
-          }
-          case DecodedStep::kJump: jump_to(pop_jump_word()); goto next_record;
-          case DecodedStep::kStatement: {
-            HandlerResult r = g_statement_table[d->word - kFirstOpcode]();
-            if (r >= 0) continue;
-            if (r == kHandlerLeave) return;
-            goto next_record;
-          }
-          case DecodedStep::kLastStatement: {
-            HandlerResult r = g_statement_table[d->word - kFirstOpcode]();
-            if (r == kHandlerLeave) return;
-            goto next_record;
-          }
-          case DecodedStep::kEnd:
-            if (st.single_record) return;
-            goto next_record;
-          case DecodedStep::kResume: c.ip = d->resume; goto items;
-          case DecodedStep::kAddToSelf: {
-            // What the steps after it do when x is a memory variable that
-            // keeps its kind.
-            VariableRecord* v = d->row->cached;
-            if (!v || v->area != kMemoryArea || g_stack.top + 3 > kStackCapacity) continue;
-            const bool add = d->target == item::kAdd || d->target == item::kPlus;
-            if (v->kind == kInteger && d->constant == kInteger) {
-              const int32_t k = static_cast<int32_t>(d->k);
-              const int32_t x = add ? v->v.i + k : v->v.i - k;
-              if (x < -32768 || x > 32767) continue;  // becomes Numeric
-              v->v.i = static_cast<int16_t>(x);
-            } else if (v->kind == kNumeric) {
-              if (v->width > st.width) st.width = v->width;
-              if (v->decimals > st.decimals) st.decimals = v->decimals;
-              const double a = v->v.num, b = d->k;
-              v->v.num = add ? a + b : a == b ? 0.0 : a - b;
-              v->decimals = static_cast<uint8_t>(st.decimals >= 0 ? st.decimals : set_value(kSetDecimals));
-            } else {
-              continue;
-            }
-            v->flags |= kFlagChanged;
-            if (g_result_kind == -1) g_result_kind = kNumeric;
-            goto next_record;
-          }
-          case DecodedStep::kCompareAndJump: {
-            VariableRecord* v = d->row->cached;
-            if (!v || v->area != kMemoryArea || (v->kind != kInteger && v->kind != kNumeric) ||
-                g_stack.top + 3 > kStackCapacity)
-              continue;
-            double a;
-            if (v->kind == kNumeric) {
-              if (v->width > st.width) st.width = v->width;
-              if (v->decimals > st.decimals) st.decimals = v->decimals;
-              a = v->v.num;
-            } else {
-              a = v->v.i;
-            }
-            const double b = d->k;
-            bool holds;
-            switch (d->word) {
-              case item::kGreater:
-              case item::kNumGreater: holds = a > b; break;
-              case item::kLess:
-              case item::kNumLess: holds = a < b; break;
-              case item::kGreaterEqual:
-              case item::kNumGreaterEqual: holds = a >= b; break;
-              case item::kLessEqual:
-              case item::kNumLessEqual: holds = a <= b; break;
-              case item::kEqual:
-              case item::kNumEqual: holds = a == b; break;
-              default: holds = a != b; break;
-            }
-            g_result_kind = kLogical;
-            if (!holds) jump_to(d->target);
-            goto next_record;
-          }
-        }
+      // A record of the program's code, decoded once: its length was
+      // checked then.
+      if (rec >= g_view.code_base && rec < g_view.code_end && st.limit == g_view.code_end &&
+          (d = decoded_record(rec)) != nullptr) [[likely]] {
+        st.width = 0;
+        st.decimals = -1;
+        st.current_statement = rec;
+        if (g_statement_budget >= 0 && g_statement_budget-- == 0) throw StatementBudgetSpent{};
+        st.next_statement = d->resume;
+        g_result_kind = -1;
+        g_clauses.flag_word = 0;
+        g_clauses.second_word = 0;
+        goto decoded;
       }
     }
-    // Nearly every record starts with its routine name and line number
-    // ("9 name 527 528 line"): taken here in one step.
-    if (length >= 7 && rec[1] == item::kPoolString && rec[3] == clause::kRoutineName &&
-        rec[4] == clause::kLineNumber) {
-      set_routine_name(pool_text(rec[2]));
-      st.line_number = rec[5];
-      c.ip = rec + 6;
+    {
+      st.width = 0;
+      st.decimals = -1;
+      st.current_statement = rec;
+      if (!rec || rec + 2 > st.limit) return;  // ran off the end of the code
+      uint16_t length = rec[0];
+      if (length == 2 && rec[1] == kEndProgram) return;
+      if (g_statement_budget >= 0 && g_statement_budget-- == 0) throw StatementBudgetSpent{};
+      if (length < 2 || rec + length > st.limit) {
+        // Without a valid length there is no next record to go on with: after
+        // the error the run ends instead of meeting this record again.
+        st.next_statement = nullptr;
+        raise_error(kCorruptCode);
+      }
+      st.next_statement = rec + length;
+      g_result_kind = -1;
+      g_clauses.flag_word = 0;
+      g_clauses.second_word = 0;
+
+      c = Cursor{rec + 1, rec + length};
+      // Nearly every record starts with its routine name and line number
+      // ("9 name 527 528 line"): taken here in one step.
+      if (length >= 7 && rec[1] == item::kPoolString && rec[3] == clause::kRoutineName &&
+          rec[4] == clause::kLineNumber) {
+        set_routine_name(pool_text(rec[2]));
+        st.line_number = rec[5];
+        c.ip = rec + 6;
+      }
+      goto items;
+    }
+  decoded:
+    for (++d;; ++d) {
+      switch (d->kind) {
+        case DecodedStep::kPrefix:
+          set_routine_name(d->text);
+          st.line_number = d->word;
+          continue;
+        case DecodedStep::kLine: st.line_number = d->word; continue;
+        case DecodedStep::kSymbol: push_row_value(*d->row, d->word); continue;
+        case DecodedStep::kRef: push_symbol_ref(d->word); continue;
+        case DecodedStep::kInteger: push_integer(static_cast<int16_t>(d->word)); continue;
+        case DecodedStep::kLogical: push_logical(d->word != 0); continue;
+        case DecodedStep::kDouble: push_number(d->number); continue;
+        case DecodedStep::kString: push_string(d->text); continue;
+        case DecodedStep::kRoutine: set_routine_name(d->text); continue;
+        case DecodedStep::kOperator:
+          if (run_fast_operator(d->word) || run_operator(d->word)) continue;
+          raise_error(kCorruptCode);
+        case DecodedStep::kCall:
+          if (d->word == kor::expr::fn::kMod && run_inline_mod()) continue;
+          kor::expr::call_function(d->word);
+          continue;
+        case DecodedStep::kNoOpTrap: no_op_trap(); continue;
+        case DecodedStep::kFlagWord: g_clauses.flag_word = static_cast<int16_t>(d->word); continue;
+        case DecodedStep::kSecondWord: g_clauses.second_word = static_cast<int16_t>(d->word); continue;
+        case DecodedStep::kJumpIfFalse: {
+          Value cond = pop_raw();
+          if (cond.kind != kLogical && cond.kind != kInteger) raise_error(kBadJump);
+          uint16_t target = pop_jump_word();
+          if (cond.i == 0) jump_to(target);
+          goto next_record;
+        }
+        case DecodedStep::kJump: jump_to(pop_jump_word()); goto next_record;
+        case DecodedStep::kStatement: {
+          HandlerResult r = g_statement_table[d->word - kFirstOpcode]();
+          if (r >= 0) continue;
+          if (r == kHandlerLeave) return;
+          goto next_record;
+        }
+        case DecodedStep::kLastStatement: {
+          HandlerResult r = g_statement_table[d->word - kFirstOpcode]();
+          if (r == kHandlerLeave) return;
+          goto next_record;
+        }
+        case DecodedStep::kEnd:
+          if (st.single_record) return;
+          goto next_record;
+        case DecodedStep::kResume:
+          c.ip = d->resume;
+          c.end = rec + rec[0];
+          goto items;
+        case DecodedStep::kAddToSelf: {
+          // What the steps after it do when x is a memory variable that
+          // keeps its kind.
+          VariableRecord* v = d->row->cached;
+          if (!v || v->area != kMemoryArea || g_stack.top + 3 > kStackCapacity) continue;
+          const bool add = d->target == item::kAdd || d->target == item::kPlus;
+          if (v->kind == kInteger && d->constant == kInteger) {
+            const int32_t k = static_cast<int32_t>(d->k);
+            const int32_t x = add ? v->v.i + k : v->v.i - k;
+            if (x < -32768 || x > 32767) continue;  // becomes Numeric
+            v->v.i = static_cast<int16_t>(x);
+          } else if (v->kind == kNumeric) {
+            if (v->width > st.width) st.width = v->width;
+            if (v->decimals > st.decimals) st.decimals = v->decimals;
+            const double a = v->v.num, b = d->k;
+            v->v.num = add ? a + b : a == b ? 0.0 : a - b;
+            v->decimals = static_cast<uint8_t>(st.decimals >= 0 ? st.decimals : set_value(kSetDecimals));
+          } else {
+            continue;
+          }
+          v->flags |= kFlagChanged;
+          if (g_result_kind == -1) g_result_kind = kNumeric;
+          goto next_record;
+        }
+        case DecodedStep::kCompareAndJump: {
+          VariableRecord* v = d->row->cached;
+          if (!v || v->area != kMemoryArea || (v->kind != kInteger && v->kind != kNumeric) ||
+              g_stack.top + 3 > kStackCapacity)
+            continue;
+          double a;
+          if (v->kind == kNumeric) {
+            if (v->width > st.width) st.width = v->width;
+            if (v->decimals > st.decimals) st.decimals = v->decimals;
+            a = v->v.num;
+          } else {
+            a = v->v.i;
+          }
+          const double b = d->k;
+          bool holds;
+          switch (d->word) {
+            case item::kGreater:
+            case item::kNumGreater: holds = a > b; break;
+            case item::kLess:
+            case item::kNumLess: holds = a < b; break;
+            case item::kGreaterEqual:
+            case item::kNumGreaterEqual: holds = a >= b; break;
+            case item::kLessEqual:
+            case item::kNumLessEqual: holds = a <= b; break;
+            case item::kEqual:
+            case item::kNumEqual: holds = a == b; break;
+            default: holds = a != b; break;
+          }
+          g_result_kind = kLogical;
+          if (!holds) jump_to(d->target);
+          goto next_record;
+        }
+        case DecodedStep::kOperatorAssign: {
+          // What the operator and the assignment after it do for two
+          // numbers stored into a memory variable of the result's kind.
+          const int top = g_stack.top;
+          if (top < 3 || g_clauses.flag_word > 1) continue;
+          const Value& ref = g_stack.slots[top - 3];
+          const Value& l = g_stack.slots[top - 2];
+          const Value& r = g_stack.slots[top - 1];
+          if (ref.kind != kSymbolRef || static_cast<uint16_t>(ref.i) >= g_view.symbol_count) continue;
+          VariableRecord* v = g_view.symbols[static_cast<uint16_t>(ref.i)].cached;
+          if (!v || v->area != kMemoryArea) continue;
+          const bool add = d->word == item::kAdd || d->word == item::kPlus;
+          if (l.kind == kInteger && r.kind == kInteger) {
+            if (d->word == item::kMultiply || v->kind != kInteger) continue;
+            const int32_t x = add ? int32_t{l.i} + r.i : int32_t{l.i} - r.i;
+            if (x < -32768 || x > 32767) continue;  // becomes Numeric
+            v->v.i = static_cast<int16_t>(x);
+          } else {
+            if (v->kind != kNumeric || (l.kind != kInteger && l.kind != kNumeric) ||
+                (r.kind != kInteger && r.kind != kNumeric))
+              continue;
+            const double a = l.kind == kInteger ? l.i : l.num, b = r.kind == kInteger ? r.i : r.num;
+            v->v.num = d->word == item::kMultiply ? a * b : add ? a + b : a == b ? 0.0 : a - b;
+            v->decimals = static_cast<uint8_t>(st.decimals >= 0 ? st.decimals : set_value(kSetDecimals));
+          }
+          v->flags |= kFlagChanged;
+          if (g_result_kind == -1) g_result_kind = kNumeric;
+          g_stack.top = top - 3;
+          goto next_record;
+        }
+        case DecodedStep::kArgumentCount: g_call_argument_count = d->word; continue;
+        case DecodedStep::kUserFunction: invoke_user_function(); continue;
+      }
     }
   items:
     for (;;) {
