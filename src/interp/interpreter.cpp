@@ -118,6 +118,21 @@ void set_routine_name(const char* s) {
       push_integer(rec->v.i);
       return;
     }
+    // A by-reference parameter standing for a memory variable's number.
+    if (rec->kind == kPointer && rec->target) {
+      const VariableRecord* t = rec->target;
+      if (t->area == kMemoryArea && t->kind == kNumeric) {
+        InterpreterState& st = g_interp;
+        if (t->width > st.width) st.width = t->width;
+        if (t->decimals > st.decimals) st.decimals = t->decimals;
+        push_number(t->v.num);
+        return;
+      }
+      if (t->area == kMemoryArea && t->kind == kInteger) {
+        push_integer(t->v.i);
+        return;
+      }
+    }
   }
   push_record_value(rec, &row, 0);
 }

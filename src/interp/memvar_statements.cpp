@@ -70,6 +70,8 @@ HandlerResult assignment() {
     if (ref.kind == kSymbolRef && (v.kind == kNumeric || v.kind == kInteger) &&
         static_cast<uint16_t>(ref.i) < g_view.symbol_count) {
       VariableRecord* rec = g_view.symbols[static_cast<uint16_t>(ref.i)].cached;
+      // A by-reference parameter: the caller's variable it stands for.
+      if (rec && rec->kind == kPointer && rec->target && rec->target != rec) rec = rec->target;
       if (rec && rec->kind == v.kind && rec->area == kMemoryArea) {
         if (v.kind == kNumeric) {
           rec->v.num = v.num;

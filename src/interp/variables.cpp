@@ -27,9 +27,12 @@ namespace {
 // Copies a name: at most 10 characters, upper case.
 void copy_name(char* dst, const char* src) {
   int n = 0;
-  for (; src && src[n] && n < 10; ++n) {
-    char c = src[n];
-    dst[n] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;  // only a-z change case
+  if (src) {
+    for (; n < 10; ++n) {
+      const char c = src[n];
+      if (!c) break;
+      dst[n] = static_cast<unsigned char>(c - 'a') < 26 ? static_cast<char>(c - 'a' + 'A') : c;  // only a-z change case
+    }
   }
   dst[n] = '\0';
 }
@@ -201,6 +204,14 @@ void MemoryArea::release_above_mark(int mark, int mode, const char* pattern, boo
     if (mode == 2) selected = wildcard_match(r.name, pattern ? pattern : "", WildcardTail::StarMatchesEmpty);
     if (mode == 3) selected = !wildcard_match(r.name, pattern ? pattern : "", WildcardTail::StarMatchesEmpty);
     if (selected && !((r.flags & kFlagPublic) && !include_public)) {
+      if (highest_kept < 0 && i == count_ - 1) {
+        // The top record: released and given back at once.
+        forget_cached_record(&r);
+        index_remove(i);
+        r.reset();
+        --count_;
+        continue;
+      }
       release(&r);
       continue;
     }
@@ -216,6 +227,7 @@ void MemoryArea::release_above_mark(int mark, int mode, const char* pattern, boo
 }
 
 void forget_cached_record(const VariableRecord* rec) {
+  if (rec && rec->owner < 0) return;
   ProgramImage* p = g_program.get();
   if (!p) return;
   if (!rec) {
