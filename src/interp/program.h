@@ -24,6 +24,7 @@ struct SymbolEntry {
   const char* alias = nullptr;             // into the pool, or null
   VariableRecord* cached = nullptr;        // record the name resolved to
   std::vector<int>* index_hint = nullptr;  // the memory area's name-index entry of this name
+  char key[11] = {};                       // the name as variables keep it, made at its first creation
 };
 
 struct ProcedureEntry {

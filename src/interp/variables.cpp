@@ -159,7 +159,7 @@ void MemoryArea::squeeze() {
   forget_cached_record(nullptr);
 }
 
-VariableRecord* MemoryArea::create(const char* name, int16_t owner, std::vector<int>** hint) {
+VariableRecord* MemoryArea::create(const char* name, int16_t owner, std::vector<int>** hint, const char* key) {
   if (count_ >= capacity()) {
     bool holes = false;
     for (int i = 0; i < count_ && !holes; ++i) holes = !records_[i].in_use;
@@ -168,7 +168,10 @@ VariableRecord* MemoryArea::create(const char* name, int16_t owner, std::vector<
   }
   VariableRecord& r = records_[count_++];
   r.reset();
-  copy_name(r.name, name);
+  if (key)
+    std::memcpy(r.name, key, sizeof r.name);
+  else
+    copy_name(r.name, name);
   r.flags = 0x03;
   r.kind = kNoValue;
   r.area = kMemoryArea;
@@ -303,8 +306,13 @@ VariableRecord* create_memory_variable(SymbolEntry* row, int symbol_index, const
     }
     row->area = kMemoryArea;
   }
+  const char* key = nullptr;
+  if (row && name == row->name) {
+    if (!row->key[0] && name) copy_name(row->key, name);
+    if (row->key[0]) key = row->key;
+  }
   VariableRecord* rec =
-      g_memory.create(name, static_cast<int16_t>(symbol_index), row ? &row->index_hint : nullptr);
+      g_memory.create(name, static_cast<int16_t>(symbol_index), row ? &row->index_hint : nullptr, key);
   if (row) row->cached = rec;
   return rec;
 }

@@ -85,7 +85,9 @@ class MemoryArea {
   // A new record at the top; squeezes holes when full (error 114 if none).
   // hint: where a program symbol keeps the name-index entry of its name, so
   // that creating the same name again needs no lookup.
-  VariableRecord* create(const char* name, int16_t owner, std::vector<int>** hint = nullptr);
+  // key: the name already cut and in upper case, NUL padded to 11 bytes.
+  VariableRecord* create(const char* name, int16_t owner, std::vector<int>** hint = nullptr,
+                         const char* key = nullptr);
   void release(VariableRecord* rec);
   // Releases records above mark (mode 2 LIKE, 3 EXCEPT the pattern).
   void release_above_mark(int mark, int mode, const char* pattern, bool include_public);
