@@ -11,6 +11,7 @@
 #include "expr/function_ids.h"
 #include "interp/clauses.h"
 #include "interp/errors.h"
+#include "interp/memvar_statements.h"
 #include "interp/operators.h"
 #include "interp/program.h"
 #include "interp/set_options.h"
@@ -185,6 +186,7 @@ struct DecodedStep {
     kAddToSelf,       // x = x + k, x = x - k (row, target = operator, k and its kind)
     kCompareAndJump,  // IF / DO WHILE x <op> k (row, word = operator, k and its kind, target)
     kOperatorAssign,  // x = <a> <op> <b> of numbers into a memory variable (word = operator)
+    kParameters,      // PARAMETERS of the formal parameter (word = symbol index)
     kArgumentCount,   // argument-count clause (word)
     kUserFunction,    // user-defined function clause
   };
@@ -240,6 +242,14 @@ void fuse_steps(std::vector<DecodedStep>& steps) {
       take_constant(fused, s[2]);
       steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(j), fused);
       j += 5;
+      continue;
+    }
+    if (s[0].kind == DecodedStep::kRef && s[1].kind == DecodedStep::kStatement &&
+        s[1].word == op::kParameters) {
+      DecodedStep fused = s[0];
+      fused.kind = DecodedStep::kParameters;
+      steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(j), fused);
+      j += 2;
       continue;
     }
     if (s[0].kind == DecodedStep::kOperator &&
@@ -483,7 +493,13 @@ void run_statements() {
           continue;
         case DecodedStep::kLine: st.line_number = d->word; continue;
         case DecodedStep::kSymbol: push_row_value(*d->row, d->word); continue;
-        case DecodedStep::kRef: push_symbol_ref(d->word); continue;
+        case DecodedStep::kRef: {
+          Value& e = new_stack_entry();
+          e.kind = kSymbolRef;
+          e.num = 0;
+          e.i = static_cast<int16_t>(d->word);
+          continue;
+        }
         case DecodedStep::kInteger: push_integer(static_cast<int16_t>(d->word)); continue;
         case DecodedStep::kLogical: push_logical(d->word != 0); continue;
         case DecodedStep::kDouble: push_number(d->number); continue;
@@ -611,8 +627,15 @@ void run_statements() {
           g_stack.top = top - 3;
           goto next_record;
         }
+        case DecodedStep::kParameters:
+          // The reference and the statement after it, without the stack.
+          if (g_stack.top >= kStackCapacity) continue;
+          bind_parameter(d->word);
+          d += 2;
+          continue;
         case DecodedStep::kArgumentCount: g_call_argument_count = d->word; continue;
         case DecodedStep::kUserFunction: invoke_user_function(); continue;
+        default: __builtin_unreachable();  // every step has one of the kinds above
       }
     }
   items:

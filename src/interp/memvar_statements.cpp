@@ -147,6 +147,16 @@ HandlerResult private_statement() {
 HandlerResult parameters_statement() {
   Value formal = pop_raw();
   if (formal.kind != kSymbolRef) raise_error(kSymbolRefExpected);
+  bind_parameter(static_cast<uint16_t>(formal.i));
+  return kHandlerNext;
+}
+
+}  // namespace
+
+void bind_parameter(uint16_t formal_index) {
+  Value formal;
+  formal.kind = kSymbolRef;
+  formal.i = static_cast<int16_t>(formal_index);
   Value arg;
   arg.kind = kLogical;
   arg.i = 0;
@@ -182,8 +192,9 @@ HandlerResult parameters_statement() {
     assign_value(*rec, arg);
   }
   rec->flags &= ~kFlagPublic;
-  return kHandlerNext;
 }
+
+namespace {
 
 // Array declaration: the variable on top, then the column count (with a
 // non-zero flag word) and the row count.  A variable of that name that does

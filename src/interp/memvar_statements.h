@@ -1,7 +1,12 @@
 // Registration of the statement handlers of each interpreter concern.
 #pragma once
+#include <cstdint>
 
 namespace kor::interp {
+
+// PARAMETERS for one formal parameter (its symbol index): a new variable
+// holding the argument at the same position of the call.
+void bind_parameter(uint16_t formal_index);
 
 void register_memvar_statements();       // assignment, PUBLIC, PRIVATE, PARAMETERS, ...
 void register_memory_file_statements();  // SAVE TO, RESTORE FROM

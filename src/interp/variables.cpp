@@ -31,7 +31,8 @@ void copy_name(char* dst, const char* src) {
     for (; n < 10; ++n) {
       const char c = src[n];
       if (!c) break;
-      dst[n] = static_cast<unsigned char>(c - 'a') < 26 ? static_cast<char>(c - 'a' + 'A') : c;  // only a-z change case
+      dst[n] = static_cast<unsigned char>(c - 'a') < 26 ? static_cast<char>(c - 'a' + 'A')
+                                                        : c;  // only a-z change case
     }
   }
   dst[n] = '\0';
@@ -159,7 +160,8 @@ void MemoryArea::squeeze() {
   forget_cached_record(nullptr);
 }
 
-VariableRecord* MemoryArea::create(const char* name, int16_t owner, std::vector<int>** hint, const char* key) {
+VariableRecord* MemoryArea::create(const char* name, int16_t owner, std::vector<int>** hint,
+                                   const char* key) {
   if (count_ >= capacity()) {
     bool holes = false;
     for (int i = 0; i < count_ && !holes; ++i) holes = !records_[i].in_use;
