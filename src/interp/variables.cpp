@@ -13,6 +13,7 @@
 #include "interp/set_options.h"
 #include "interp/table_lookup.h"
 #include "interp/value_stack.h"
+#include "win/invariant.h"
 
 namespace kor::interp {
 
@@ -91,15 +92,7 @@ void MemoryArea::index_insert(int i, std::vector<int>** hint) {
   }
   std::vector<int>& v = *list;
   records_[i].index_list = &v;
-  if (!v.empty()) {
-    // The record that was the newest of its name is hidden now: a symbol
-    // that kept it finds the new one at its next use.
-    const VariableRecord& hidden = records_[v.back()];
-    if (hidden.owner >= 0 && g_program && hidden.owner < static_cast<int>(g_program->symbols.size())) {
-      SymbolEntry& row = g_program->symbols[hidden.owner];
-      if (row.cached == &hidden) row.cached = nullptr;
-    }
-  }
+  if (!v.empty()) hide_newest(v);
   // Records are created at the top, so indexes stay ascending.
   if (v.empty() || v.back() < i) {
     v.push_back(i);
@@ -108,6 +101,49 @@ void MemoryArea::index_insert(int i, std::vector<int>** hint) {
   auto pos = v.end();
   while (pos != v.begin() && *(pos - 1) > i) --pos;
   v.insert(pos, i);
+}
+
+// The record that was the newest of its name is hidden by a new one: a
+// symbol that kept it finds the new one at its next use.
+void MemoryArea::hide_newest(const std::vector<int>& list) {
+  const VariableRecord& hidden = records_[list.back()];
+  if (hidden.owner >= 0 && g_program && hidden.owner < static_cast<int>(g_program->symbols.size())) {
+    SymbolEntry& row = g_program->symbols[hidden.owner];
+    if (row.cached == &hidden) row.cached = nullptr;
+  }
+}
+
+VariableRecord* MemoryArea::create_top(const char* key, int16_t owner, std::vector<int>& list) {
+  const int i = count_;
+  KOR_ASSERT(i < static_cast<int>(records_.size()));
+  VariableRecord& r = records_[i];
+  count_ = i + 1;
+  r.clear_value();
+  std::memcpy(r.name, key, sizeof r.name);
+  r.kind = kNoValue;
+  r.width = 0;
+  r.decimals = 0;
+  r.flags = 0x03;
+  r.balance = 0;
+  r.area = kMemoryArea;
+  r.owner = owner;
+  r.in_use = true;
+  r.field_place = nullptr;
+  r.memo = nullptr;
+  r.index_list = &list;
+  if (list.empty()) {
+    list.push_back(i);
+    return &r;
+  }
+  hide_newest(list);
+  if (list.back() < i) {
+    list.push_back(i);
+    return &r;
+  }
+  auto pos = list.end();
+  while (pos != list.begin() && *(pos - 1) > i) --pos;
+  list.insert(pos, i);
+  return &r;
 }
 
 void MemoryArea::index_remove(int i) {
@@ -211,8 +247,11 @@ void MemoryArea::release_above_mark(int mark, int mode, const char* pattern, boo
     if (selected && !((r.flags & kFlagPublic) && !include_public)) {
       if (highest_kept < 0 && i == count_ - 1) {
         // The top record: released and given back at once.
-        forget_cached_record(&r);
-        index_remove(i);
+        if (r.owner >= 0) forget_cached_record(&r);
+        if (std::vector<int>* list = r.index_list; list && !list->empty() && list->back() == i)
+          list->pop_back();
+        else
+          index_remove(i);
         r.reset();
         --count_;
         continue;
@@ -307,6 +346,15 @@ VariableRecord* create_memory_variable(SymbolEntry* row, int symbol_index, const
       if (slot != kMemoryArea) raise_error(kNotInMemoryArea);
     }
     row->area = kMemoryArea;
+    if (name == row->name && row->index_hint && g_memory.has_room()) {
+      if (!row->key[0] && name) copy_name(row->key, name);
+      if (row->key[0]) {
+        VariableRecord* rec =
+            g_memory.create_top(row->key, static_cast<int16_t>(symbol_index), *row->index_hint);
+        row->cached = rec;
+        return rec;
+      }
+    }
   }
   const char* key = nullptr;
   if (row && name == row->name) {

@@ -88,6 +88,10 @@ class MemoryArea {
   // key: the name already cut and in upper case, NUL padded to 11 bytes.
   VariableRecord* create(const char* name, int16_t owner, std::vector<int>** hint = nullptr,
                          const char* key = nullptr);
+  bool has_room() const { return count_ < static_cast<int>(records_.size()); }
+  // create() for a name already kept as a key, whose name-index entry is
+  // known, when has_room().
+  VariableRecord* create_top(const char* key, int16_t owner, std::vector<int>& list);
   void release(VariableRecord* rec);
   // Releases records above mark (mode 2 LIKE, 3 EXCEPT the pattern).
   void release_above_mark(int mark, int mode, const char* pattern, bool include_public);
@@ -101,6 +105,7 @@ class MemoryArea {
   void squeeze();
   void index_insert(int i, std::vector<int>** hint = nullptr);
   void index_remove(int i);
+  void hide_newest(const std::vector<int>& list);
   std::vector<VariableRecord> records_;
   int count_ = 0;
   // Name index: a fixed-size key (the 10 characters and their NUL), hashed
