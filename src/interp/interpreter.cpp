@@ -838,8 +838,8 @@ void pop_one_frame() {
     // The name as the frame would have kept it; when nothing was cut, the
     // caller's next record need not copy it again.
     constexpr size_t kKept = sizeof f.caller_routine - 1;
-    const size_t n = strnlen(source, kKept);
-    std::memcpy(g_interp.routine_name, source, n);
+    size_t n = 0;
+    for (; n < kKept && source[n]; ++n) g_interp.routine_name[n] = source[n];
     g_interp.routine_name[n] = '\0';
     g_interp.routine_source = n < kKept ? source : nullptr;
   } else {

@@ -188,6 +188,14 @@ void bind_parameter(uint16_t formal_index) {
     rec->clear_value();
     rec->kind = kPointer;
     rec->target = target;
+  } else if (arg.kind == kInteger && rec->kind == kNoValue) {
+    // What storing the Integer does to the new variable.
+    rec->kind = kInteger;
+    rec->width = 17;
+    rec->decimals = 0;
+    rec->v.num = 0;
+    rec->v.i = arg.i;
+    rec->flags |= kFlagChanged;
   } else {
     assign_value(*rec, arg);
   }

@@ -92,7 +92,6 @@ void MemoryArea::index_insert(int i, std::vector<int>** hint) {
   }
   std::vector<int>& v = *list;
   records_[i].index_list = &v;
-  if (!v.empty()) hide_newest(v);
   // Records are created at the top, so indexes stay ascending.
   if (v.empty() || v.back() < i) {
     v.push_back(i);
@@ -101,16 +100,6 @@ void MemoryArea::index_insert(int i, std::vector<int>** hint) {
   auto pos = v.end();
   while (pos != v.begin() && *(pos - 1) > i) --pos;
   v.insert(pos, i);
-}
-
-// The record that was the newest of its name is hidden by a new one: a
-// symbol that kept it finds the new one at its next use.
-void MemoryArea::hide_newest(const std::vector<int>& list) {
-  const VariableRecord& hidden = records_[list.back()];
-  if (hidden.owner >= 0 && g_program && hidden.owner < static_cast<int>(g_program->symbols.size())) {
-    SymbolEntry& row = g_program->symbols[hidden.owner];
-    if (row.cached == &hidden) row.cached = nullptr;
-  }
 }
 
 VariableRecord* MemoryArea::create_top(const char* key, int16_t owner, std::vector<int>& list) {
@@ -131,12 +120,7 @@ VariableRecord* MemoryArea::create_top(const char* key, int16_t owner, std::vect
   r.field_place = nullptr;
   r.memo = nullptr;
   r.index_list = &list;
-  if (list.empty()) {
-    list.push_back(i);
-    return &r;
-  }
-  hide_newest(list);
-  if (list.back() < i) {
+  if (list.empty() || list.back() < i) {
     list.push_back(i);
     return &r;
   }
@@ -247,7 +231,10 @@ void MemoryArea::release_above_mark(int mark, int mode, const char* pattern, boo
     if (selected && !((r.flags & kFlagPublic) && !include_public)) {
       if (highest_kept < 0 && i == count_ - 1) {
         // The top record: released and given back at once.
-        if (r.owner >= 0) forget_cached_record(&r);
+        if (r.owner >= 0 && g_program && r.owner < static_cast<int>(g_program->symbols.size())) {
+          SymbolEntry& row = g_program->symbols[r.owner];
+          if (row.cached == &r) row.cached = nullptr;
+        }
         if (std::vector<int>* list = r.index_list; list && !list->empty() && list->back() == i)
           list->pop_back();
         else

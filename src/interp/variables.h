@@ -105,7 +105,6 @@ class MemoryArea {
   void squeeze();
   void index_insert(int i, std::vector<int>** hint = nullptr);
   void index_remove(int i);
-  void hide_newest(const std::vector<int>& list);
   std::vector<VariableRecord> records_;
   int count_ = 0;
   // Name index: a fixed-size key (the 10 characters and their NUL), hashed
