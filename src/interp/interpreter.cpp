@@ -95,11 +95,37 @@ void copy_bounded(char* dst, const char* src, size_t room) {
   dst[n] = '\0';
 }
 
-void set_routine_name(const char* s) {
-  if (s != g_interp.routine_source) {
-    copy_bounded(g_interp.routine_name, s, sizeof g_interp.routine_name);
-    g_interp.routine_source = s;
+// Copies the name at src, a text of the program's constant pool, into dst
+// (room for max characters and the NUL); returns its length.  Eight bytes
+// at a time while they lie inside the pool.
+[[gnu::always_inline]] inline size_t copy_pool_name(char* dst, const char* src, size_t max) {
+  const char* const pool_end = g_view.pool + g_view.pool_size;
+  size_t n = 0;
+  while (n + 8 <= max && src + n + 8 <= pool_end) {
+    uint64_t w;
+    std::memcpy(&w, src + n, 8);
+    const uint64_t zero = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+    std::memcpy(dst + n, &w, 8);
+    if (zero) {
+      n += static_cast<size_t>(std::countr_zero(zero)) / 8;
+      dst[n] = '\0';
+      return n;
+    }
+    n += 8;
   }
+  for (; n < max && src[n]; ++n) dst[n] = src[n];
+  dst[n] = '\0';
+  return n;
+}
+
+[[gnu::noinline]] void take_pool_routine_name(const char* s) {
+  copy_pool_name(g_interp.routine_name, s, sizeof g_interp.routine_name - 1);
+  g_interp.routine_source = s;
+}
+
+// s is a text of the program's constant pool.
+inline void set_routine_name(const char* s) {
+  if (s != g_interp.routine_source) take_pool_routine_name(s);
 }
 
 [[gnu::always_inline]] inline void push_row_value(SymbolEntry& row, uint16_t index) {
@@ -838,9 +864,7 @@ void pop_one_frame() {
     // The name as the frame would have kept it; when nothing was cut, the
     // caller's next record need not copy it again.
     constexpr size_t kKept = sizeof f.caller_routine - 1;
-    size_t n = 0;
-    for (; n < kKept && source[n]; ++n) g_interp.routine_name[n] = source[n];
-    g_interp.routine_name[n] = '\0';
+    const size_t n = copy_pool_name(g_interp.routine_name, source, kKept);
     g_interp.routine_source = n < kKept ? source : nullptr;
   } else {
     copy_bounded(g_interp.routine_name, f.caller_routine, sizeof f.caller_routine);
