@@ -221,6 +221,27 @@ void MemoryArea::trim_top() {
 
 void MemoryArea::release_above_mark(int mark, int mode, const char* pattern, bool include_public) {
   if (mark < 0) mark = 0;
+  if (mode != 2 && mode != 3) {
+    // The records at the top up to the first that stays (a public one kept):
+    // released and given back one by one.
+    ProgramImage* const p = g_program.get();
+    const int symbols = p ? static_cast<int>(p->symbols.size()) : 0;
+    while (count_ > mark) {
+      const int i = count_ - 1;
+      VariableRecord& r = records_[i];
+      if (r.in_use) {
+        if ((r.flags & kFlagPublic) && !include_public) break;
+        if (r.owner >= 0 && r.owner < symbols && p->symbols[r.owner].cached == &r)
+          p->symbols[r.owner].cached = nullptr;
+        if (std::vector<int>* list = r.index_list; list && !list->empty() && list->back() == i)
+          list->pop_back();
+        else
+          index_remove(i);
+      }
+      r.reset();
+      count_ = i;
+    }
+  }
   int highest_kept = -1;
   for (int i = count_ - 1; i >= mark; --i) {
     VariableRecord& r = records_[i];
@@ -229,20 +250,6 @@ void MemoryArea::release_above_mark(int mark, int mode, const char* pattern, boo
     if (mode == 2) selected = wildcard_match(r.name, pattern ? pattern : "", WildcardTail::StarMatchesEmpty);
     if (mode == 3) selected = !wildcard_match(r.name, pattern ? pattern : "", WildcardTail::StarMatchesEmpty);
     if (selected && !((r.flags & kFlagPublic) && !include_public)) {
-      if (highest_kept < 0 && i == count_ - 1) {
-        // The top record: released and given back at once.
-        if (r.owner >= 0 && g_program && r.owner < static_cast<int>(g_program->symbols.size())) {
-          SymbolEntry& row = g_program->symbols[r.owner];
-          if (row.cached == &r) row.cached = nullptr;
-        }
-        if (std::vector<int>* list = r.index_list; list && !list->empty() && list->back() == i)
-          list->pop_back();
-        else
-          index_remove(i);
-        r.reset();
-        --count_;
-        continue;
-      }
       release(&r);
       continue;
     }
