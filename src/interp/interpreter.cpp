@@ -187,7 +187,6 @@ uint16_t pop_jump_word() {
 // before (a Resume step), so every error is raised where it was.
 struct DecodedStep {
   enum Kind : uint8_t {
-    kPrefix,      // routine name and line number (text, word)
     kLine,        // line number (word)
     kSymbol,      // push a variable's value (row, word = symbol index)
     kRef,         // push a reference (word)
@@ -226,7 +225,10 @@ struct DecodedStep {
     double number;
     const uint16_t* resume;
   };
-  double k = 0;
+  union {
+    double k = 0;      // the constant of the fused steps
+    const char* name;  // the head: the routine name of the record's prefix, or null
+  };
 };
 
 struct DecodedCode {
@@ -318,10 +320,12 @@ const DecodedStep* decode_record(const uint16_t* rec, uint16_t length) {
   };
   // The head: where the next record starts.
   add(DecodedStep::kEnd).resume = end;
+  steps[0].name = nullptr;
   const uint16_t* ip = rec + 1;
   if (length >= 7 && rec[1] == item::kPoolString && rec[3] == clause::kRoutineName &&
       rec[4] == clause::kLineNumber && rec[2] < g_view.pool_size) {
-    add(DecodedStep::kPrefix, rec[5]).text = g_view.pool + rec[2];
+    steps[0].name = g_view.pool + rec[2];
+    steps[0].word = rec[5];
     ip = rec + 6;
   }
   for (;;) {
@@ -477,6 +481,10 @@ void run_statements() {
         g_result_kind = -1;
         g_clauses.flag_word = 0;
         g_clauses.second_word = 0;
+        if (d->name) {
+          set_routine_name(d->name);
+          st.line_number = d->word;
+        }
         goto decoded;
       }
     }
@@ -513,10 +521,6 @@ void run_statements() {
   decoded:
     for (++d;; ++d) {
       switch (d->kind) {
-        case DecodedStep::kPrefix:
-          set_routine_name(d->text);
-          st.line_number = d->word;
-          continue;
         case DecodedStep::kLine: st.line_number = d->word; continue;
         case DecodedStep::kSymbol: push_row_value(*d->row, d->word); continue;
         case DecodedStep::kRef: {
