@@ -153,6 +153,21 @@ HandlerResult parameters_statement() {
 
 }  // namespace
 
+namespace {
+// A new variable for an unqualified symbol, at the top of the memory area
+// (create_memory_variable, in one step when the symbol already keeps its
+// name and its name-index entry).
+VariableRecord* new_variable_of(SymbolEntry& row, int index) {
+  if (!row.alias && (row.flags & 0x80) && row.index_hint && row.key[0] && g_memory.has_room()) {
+    row.area = kMemoryArea;
+    VariableRecord* rec = g_memory.create_top(row.key, static_cast<int16_t>(index), *row.index_hint);
+    row.cached = rec;
+    return rec;
+  }
+  return create_memory_variable(&row, index, row.name);
+}
+}  // namespace
+
 void bind_parameter(uint16_t formal_index) {
   Value formal;
   formal.kind = kSymbolRef;
@@ -183,7 +198,7 @@ void bind_parameter(uint16_t formal_index) {
   } else if (!(arg.kind >= kInteger && arg.kind <= kCharacter)) {
     raise_variable_error(&row, nullptr, 20, kUnknownKind);
   }
-  VariableRecord* rec = create_memory_variable(&row, index, row.name);
+  VariableRecord* rec = new_variable_of(row, index);
   if (target) {
     rec->clear_value();
     rec->kind = kPointer;

@@ -102,34 +102,6 @@ void MemoryArea::index_insert(int i, std::vector<int>** hint) {
   v.insert(pos, i);
 }
 
-VariableRecord* MemoryArea::create_top(const char* key, int16_t owner, std::vector<int>& list) {
-  const int i = count_;
-  KOR_ASSERT(i < static_cast<int>(records_.size()));
-  VariableRecord& r = records_[i];
-  count_ = i + 1;
-  r.clear_value();
-  std::memcpy(r.name, key, sizeof r.name);
-  r.kind = kNoValue;
-  r.width = 0;
-  r.decimals = 0;
-  r.flags = 0x03;
-  r.balance = 0;
-  r.area = kMemoryArea;
-  r.owner = owner;
-  r.in_use = true;
-  r.field_place = nullptr;
-  r.memo = nullptr;
-  r.index_list = &list;
-  if (list.empty() || list.back() < i) {
-    list.push_back(i);
-    return &r;
-  }
-  auto pos = list.end();
-  while (pos != list.begin() && *(pos - 1) > i) --pos;
-  list.insert(pos, i);
-  return &r;
-}
-
 void MemoryArea::index_remove(int i) {
   std::vector<int>* list = records_[i].index_list;
   records_[i].index_list = nullptr;

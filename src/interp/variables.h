@@ -119,6 +119,33 @@ class MemoryArea {
   };
   std::unordered_map<NameKey, std::vector<int>, NameKeyHash> index_;
 };
+inline VariableRecord* MemoryArea::create_top(const char* key, int16_t owner, std::vector<int>& list) {
+  const int i = count_;
+  VariableRecord& r = records_[i];
+  count_ = i + 1;
+  r.clear_value();
+  std::memcpy(r.name, key, sizeof r.name);
+  r.kind = kNoValue;
+  r.width = 0;
+  r.decimals = 0;
+  r.flags = 0x03;
+  r.balance = 0;
+  r.area = kMemoryArea;
+  r.owner = owner;
+  r.in_use = true;
+  r.field_place = nullptr;
+  r.memo = nullptr;
+  r.index_list = &list;
+  if (list.empty() || list.back() < i) {
+    list.push_back(i);
+    return &r;
+  }
+  auto pos = list.end();
+  while (pos != list.begin() && *(pos - 1) > i) --pos;
+  list.insert(pos, i);
+  return &r;
+}
+
 extern MemoryArea g_memory;
 
 // Resolution of program symbols and names.
