@@ -53,7 +53,7 @@ HandlerResult return_statement() {
 }
 
 HandlerResult do_procedure() {
-  uint16_t entry = static_cast<uint16_t>(pop_integer());
+  uint16_t entry = static_cast<uint16_t>(pop_integer_quick());
   enter_procedure(entry);
   g_interp.run_state = 1;
   return kHandlerJumped;

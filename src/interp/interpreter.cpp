@@ -955,7 +955,7 @@ void run_procedure_nested(uint16_t entry) {
 }
 
 void invoke_user_function() {
-  uint16_t entry = static_cast<uint16_t>(pop_integer());
+  uint16_t entry = static_cast<uint16_t>(pop_integer_quick());
   const SavedPosition saved;
   // The calling statement's line: an error in the rest of the expression
   // names it, not the function's last line.
