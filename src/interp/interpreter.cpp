@@ -560,7 +560,9 @@ void run_statements() {
           goto next_record;
         }
         case DecodedStep::kLastStatement: {
-          HandlerResult r = g_statement_table[d->word - kFirstOpcode]();
+          const StatementHandler h = g_statement_table[d->word - kFirstOpcode];
+          if (d->word == op::kAssign && h == &assignment_statement && assign_number_quick()) goto next_record;
+          HandlerResult r = h();
           if (r == kHandlerLeave) return;
           goto next_record;
         }

@@ -60,32 +60,11 @@ VariableRecord* assignment_target(const Value& value) {
   return rec;
 }
 
-HandlerResult assignment() {
+}  // namespace
+
+HandlerResult assignment_statement() {
   const int targets = g_clauses.flag_word > 0 ? g_clauses.flag_word : 1;  // STORE ... TO a, b, ...
-  // The common case first: one number stored into a memory variable of the
-  // same kind that the symbol already found.
-  if (targets == 1 && g_stack.top >= 2) {
-    const Value& v = g_stack.slots[g_stack.top - 1];
-    const Value& ref = g_stack.slots[g_stack.top - 2];
-    if (ref.kind == kSymbolRef && (v.kind == kNumeric || v.kind == kInteger) &&
-        static_cast<uint16_t>(ref.i) < g_view.symbol_count) {
-      VariableRecord* rec = g_view.symbols[static_cast<uint16_t>(ref.i)].cached;
-      // A by-reference parameter: the caller's variable it stands for.
-      if (rec && rec->kind == kPointer && rec->target && rec->target != rec) rec = rec->target;
-      if (rec && rec->kind == v.kind && rec->area == kMemoryArea) {
-        if (v.kind == kNumeric) {
-          rec->v.num = v.num;
-          rec->decimals =
-              static_cast<uint8_t>(g_interp.decimals >= 0 ? g_interp.decimals : set_value(kSetDecimals));
-        } else {
-          rec->v.i = v.i;
-        }
-        rec->flags |= kFlagChanged;
-        g_stack.top -= 2;
-        return kHandlerNext;
-      }
-    }
-  }
+  if (assign_number_quick()) return kHandlerNext;
   Value value = pop_raw();
   switch (value.kind) {
     case kInteger:
@@ -108,6 +87,8 @@ HandlerResult assignment() {
   }
   return kHandlerNext;
 }
+
+namespace {
 
 // PUBLIC and PRIVATE: a count, then that many symbol references.
 HandlerResult declare_scope(bool is_public) {
@@ -416,7 +397,7 @@ HandlerResult display_memory() {
 }  // namespace
 
 void register_memvar_statements() {
-  set_statement_handler(op::kAssign, assignment);
+  set_statement_handler(op::kAssign, assignment_statement);
   set_statement_handler(op::kReleaseAll, release_all);
   set_statement_handler(op::kClear, clear_statement);
   set_statement_handler(op::kDec, dec_statement);
