@@ -119,7 +119,8 @@ class MemoryArea {
   };
   std::unordered_map<NameKey, std::vector<int>, NameKeyHash> index_;
 };
-inline VariableRecord* MemoryArea::create_top(const char* key, int16_t owner, std::vector<int>& list) {
+[[gnu::always_inline]] inline VariableRecord* MemoryArea::create_top(const char* key, int16_t owner,
+                                                                     std::vector<int>& list) {
   const int i = count_;
   VariableRecord& r = records_[i];
   count_ = i + 1;
