@@ -21,10 +21,9 @@ namespace kor::interp {
 namespace {
 
 SymbolEntry& symbol_row(const Value& v) {
-  ProgramImage* p = g_program.get();
-  uint16_t index = static_cast<uint16_t>(v.i);
-  if (!p || index >= p->symbols.size() - 1) raise_error(kCorruptCode);
-  return p->symbols[index];
+  const uint16_t index = static_cast<uint16_t>(v.i);
+  if (!g_view.symbols || index >= g_view.symbol_count) raise_error(kCorruptCode);
+  return g_view.symbols[index];
 }
 
 // Follows Pointer records to the variable they refer to.
