@@ -849,15 +849,14 @@ void pop_one_frame() {
   if (f.function_call) {
     // The function's value is what its RETURN left on top; nothing else of
     // the call stays.  A routine that left nothing returns .T.
-    int floor = call_floor(f.arguments);
-    Value result;
-    bool has_result = stack_depth() > floor;
-    if (has_result) result = stack_top();
-    drop_call_leftovers(f.arguments);
-    if (has_result)
-      push_value(result);
-    else
+    const int floor = call_floor(f.arguments);
+    if (g_stack.top > floor) {
+      // The value moves down to where the arguments began.
+      g_stack.slots[floor] = g_stack.slots[g_stack.top - 1];
+      g_stack.top = floor + 1;
+    } else {
       push_logical(true);
+    }
   } else {
     drop_call_leftovers(f.arguments);
   }

@@ -155,7 +155,7 @@ void bind_parameter(uint16_t formal_index) {
   Value arg;
   arg.kind = kLogical;
   arg.i = 0;
-  CallArguments* call = current_call_arguments();
+  CallArguments* call = g_frame_depth > 0 ? &g_frames[g_frame_depth - 1].arguments : current_call_arguments();
   if (call && call->count < 0) {
     // The call did not say how many arguments it passed: they are popped.
     arg = pop_raw();
