@@ -196,15 +196,14 @@ void MemoryArea::release_above_mark(int mark, int mode, const char* pattern, boo
   if (mode != 2 && mode != 3) {
     // The records at the top up to the first that stays (a public one kept):
     // released and given back one by one.
-    ProgramImage* const p = g_program.get();
-    const int symbols = p ? static_cast<int>(p->symbols.size()) : 0;
+    SymbolEntry* const rows = g_view.symbols;  // the program's symbol rows and the zeroed one after them
+    const int symbols = rows ? static_cast<int>(g_view.symbol_count) + 1 : 0;
     while (count_ > mark) {
       const int i = count_ - 1;
       VariableRecord& r = records_[i];
       if (r.in_use) {
         if ((r.flags & kFlagPublic) && !include_public) break;
-        if (r.owner >= 0 && r.owner < symbols && p->symbols[r.owner].cached == &r)
-          p->symbols[r.owner].cached = nullptr;
+        if (r.owner >= 0 && r.owner < symbols && rows[r.owner].cached == &r) rows[r.owner].cached = nullptr;
         if (std::vector<int>* list = r.index_list; list && !list->empty() && list->back() == i)
           list->pop_back();
         else
@@ -233,7 +232,7 @@ void MemoryArea::release_above_mark(int mark, int mode, const char* pattern, boo
     for (int i = new_count; i < count_; ++i) records_[i].reset();
     count_ = new_count;
   }
-  trim_top();
+  if (count_ > 0 && !records_[count_ - 1].in_use) trim_top();
 }
 
 void forget_cached_record(const VariableRecord* rec) {
