@@ -111,17 +111,6 @@ inline Value pop_raw() {  // any kind (error 44 when empty)
 }
 double pop_number();       // 5, 8 or numeric text; sets right slot (3)
 int16_t pop_integer();     // as pop_number, truncated (3, 179)
-// pop_integer with an Integer on top taken inline (the same operand slots).
-inline int16_t pop_integer_quick() {
-  if (g_stack.top > 0 && g_stack.slots[g_stack.top - 1].kind == kInteger) {
-    const int16_t i = g_stack.slots[--g_stack.top].i;
-    g_ops.right_int = i;
-    g_ops.right_double = i;
-    g_ops.last_number_kind = kInteger;
-    return i;
-  }
-  return pop_integer();
-}
 void pop_two_numbers();    // right and left doubles or integers (3)
 void pop_two_integers();   // truncated integers (3)
 double pop_double();       // payload of a Numeric, 0.0 on an empty stack
@@ -136,6 +125,18 @@ const char* pop_as_text();
 // Copies the top n entries, deepest first, into the argument area and removes
 // them (error 44 for impossible kinds).
 const Value* pop_values(int n);
+
+// pop_integer with an Integer on top taken inline (the same operand slots).
+inline int16_t pop_integer_quick() {
+  if (g_stack.top > 0 && g_stack.slots[g_stack.top - 1].kind == kInteger) {
+    const int16_t i = g_stack.slots[--g_stack.top].i;
+    g_ops.right_int = i;
+    g_ops.right_double = i;
+    g_ops.last_number_kind = kInteger;
+    return i;
+  }
+  return pop_integer();
+}
 
 // Conversion of text that stands where a number or a yes/no answer is
 // expected: 6 Logical, 7 Date, 9 Character, 8 Numeric.
