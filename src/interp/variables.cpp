@@ -13,7 +13,6 @@
 #include "interp/set_options.h"
 #include "interp/table_lookup.h"
 #include "interp/value_stack.h"
-#include "win/invariant.h"
 
 namespace kor::interp {
 
