@@ -162,6 +162,15 @@ int host_main(const HostOptions& options) {
       kor::win::g_fetch_input = pump_messages_for_input;
       kor::ui::g_await_input = await_input_for_events;
       kor::win::set_message_box_presenter(kor::win::modal_message_box);
+      // The display going away ends the run (once: finishing it waits for
+      // nothing).
+      kor::win::g_on_display_lost = [] {
+        static bool ended = false;
+        if (ended) return;
+        ended = true;
+        std::cerr << "korrun: the display went away (its X server ended); the run ends\n";
+        throw ExitRequest{kExitDisplayLost};
+      };
     }
   }
   kor::win::set_message_queue(48);

@@ -16,6 +16,9 @@ struct HostOptions {
 // Exit status of a run whose program file could not be loaded, or whose
 // screen file could not be written.
 inline constexpr int kExitNotRun = 1;
+// Exit status of a run whose display went away (the X server ended): the
+// tables are closed as at any other ending.
+inline constexpr int kExitDisplayLost = 3;
 
 // The whole run: program choice, configuration, initialisation, the program,
 // the exit.  Returns the process exit code.

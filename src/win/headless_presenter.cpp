@@ -6,6 +6,8 @@
 
 namespace kor::win {
 
+std::function<void()> g_on_display_lost;
+
 namespace {
 
 class HeadlessPresenter : public Presenter {

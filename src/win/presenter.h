@@ -3,6 +3,7 @@
 // script of input_queue.h) or the SDL presenter (a desktop window).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,11 @@ class Presenter {
 // The headless presenter until another is installed.
 Presenter& presenter();
 void install_presenter(std::unique_ptr<Presenter> p);
+
+// Called when the display of a presenter goes away (the X server ended):
+// the run-time system ends the run there, by an exception; nothing may be
+// drawn or awaited on that display any more.
+extern std::function<void()> g_on_display_lost;
 
 // The headless presenter.
 std::unique_ptr<Presenter> make_headless_presenter();

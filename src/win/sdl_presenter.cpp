@@ -1,9 +1,12 @@
 #include "win/sdl_presenter.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "win/cursor.h"
 #include "win/message_queue.h"
@@ -40,6 +43,8 @@ struct SdlApi {
   decltype(&::SDL_SetCursor) SetCursor = nullptr;
   decltype(&::SDL_GetModState) GetModState = nullptr;
   decltype(&::SDL_GetMouseState) GetMouseState = nullptr;
+  decltype(&::SDL_GetWindowWMInfo) GetWindowWMInfo = nullptr;
+  decltype(&::SDL_GetCurrentVideoDriver) GetCurrentVideoDriver = nullptr;
   bool loaded = false;
 };
 
@@ -75,7 +80,9 @@ bool load_sdl() {
       bind(lib, api.PollEvent, "SDL_PollEvent") && bind(lib, api.ShowCursor, "SDL_ShowCursor") &&
       bind(lib, api.CreateSystemCursor, "SDL_CreateSystemCursor") &&
       bind(lib, api.SetCursor, "SDL_SetCursor") && bind(lib, api.GetModState, "SDL_GetModState") &&
-      bind(lib, api.GetMouseState, "SDL_GetMouseState");
+      bind(lib, api.GetMouseState, "SDL_GetMouseState") &&
+      bind(lib, api.GetWindowWMInfo, "SDL_GetWindowWMInfo") &&
+      bind(lib, api.GetCurrentVideoDriver, "SDL_GetCurrentVideoDriver");
   if (!ok) {
     dlclose(lib);
     return false;
@@ -83,6 +90,48 @@ bool load_sdl() {
   api.loaded = true;
   g_sdl = api;
   return true;
+}
+
+// The X server going away.  Xlib's own handling of a broken connection
+// ends the process with exit(1) from inside the library call that noticed
+// it; the static destructors then call into the dead connection again and
+// wait there for ever.  Our handlers only note the loss and return (Xlib
+// then fails every further call on that display); the presenter stops
+// calling SDL and lets the run end by the ordinary path.  The waits poll
+// the connection themselves: SDL's own wait would go on polling a hung-up
+// connection, and its wake-up goes through a second connection of its own
+// whose loss Xlib would still answer with exit(1).
+bool g_display_lost = false;
+
+int note_io_error(Display*) {
+  g_display_lost = true;
+  return 0;
+}
+
+void note_io_error_exit(Display*, void*) {
+  g_display_lost = true;
+}
+
+// Installs the handlers on the X display of the window, through the Xlib
+// that SDL has loaded; the connection's file descriptor, -1 when there is
+// none (another video driver).
+int watch_x_connection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!sdl().GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!x11) return -1;
+  using SetHandler = int (*(*)(int (*)(Display*)))(Display*);
+  using SetExitHandler = void (*)(Display*, void (*)(Display*, void*), void*);
+  auto set_handler = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"));
+  auto set_exit_handler = reinterpret_cast<SetExitHandler>(dlsym(x11, "XSetIOErrorExitHandler"));
+  auto connection_number = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XConnectionNumber"));
+  // Without the exit handler (an Xlib before 1.8) a returning handler is
+  // followed by exit(1) all the same: leave Xlib's handling alone then.
+  if (!set_handler || !set_exit_handler || !connection_number) return -1;
+  set_handler(note_io_error);
+  set_exit_handler(info.info.x11.display, note_io_error_exit, nullptr);
+  return connection_number(info.info.x11.display);
 }
 
 int virtual_key_of(SDL_Keycode k) {
@@ -166,6 +215,14 @@ class SdlPresenter : public Presenter {
  public:
   bool start() {
     if (sdl().Init(SDL_INIT_VIDEO) != 0) return false;
+    // A display nobody sees is none: when the X server cannot be reached
+    // SDL settles for its off-screen or dummy driver, unless those were
+    // asked for by name.
+    const char* driver = sdl().GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!driver ||
+        ((!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !(asked && *asked)))
+      return false;
     Surface& screen = virtual_screen();
     window_ = sdl().CreateWindow("Korvan", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen.width(),
                                  screen.height(), 0);
@@ -177,10 +234,13 @@ class SdlPresenter : public Presenter {
                                    screen.width(), screen.height());
     if (!texture_) return false;
     sdl().StartTextInput();
+    x_connection_ = watch_x_connection(window_);
     full_ = true;
     return true;
   }
   ~SdlPresenter() override {
+    // Every SDL call would go to the dead connection.
+    if (g_display_lost) return;
     for (SDL_Cursor*& c : cursors_)
       if (c) sdl().FreeCursor(c);
     if (texture_) sdl().DestroyTexture(texture_);
@@ -190,9 +250,10 @@ class SdlPresenter : public Presenter {
   }
 
   const char* name() const override { return "sdl"; }
-  bool has_display() const override { return true; }
+  bool has_display() const override { return !g_display_lost; }
 
   void present() override {
+    if (g_display_lost) return display_gone();
     Surface& screen = virtual_screen();
     Rect changed = compose_screen(screen);
     if (full_) changed = screen.bounds();
@@ -205,18 +266,44 @@ class SdlPresenter : public Presenter {
       full_ = false;
     }
     apply_cursor();
+    if (g_display_lost) display_gone();
   }
 
   bool wait_for_input(int timeout_ms) override {
+    if (g_display_lost) display_gone();
     SDL_Event e;
-    const int got = timeout_ms < 0 ? sdl().WaitEvent(&e) : sdl().WaitEventTimeout(&e, timeout_ms);
-    if (!got) return false;
-    bool input = translate(e);
-    while (sdl().PollEvent(&e)) input = translate(e) || input;
+    bool input = false;
+    if (x_connection_ >= 0) {
+      // What has arrived; with nothing there, a wait on the connection.
+      bool any = false;
+      while (!g_display_lost && sdl().PollEvent(&e)) {
+        any = true;
+        input = translate(e) || input;
+      }
+      if (!any && !g_display_lost && timeout_ms != 0) {
+        pollfd p{x_connection_, POLLIN, 0};
+        if (::poll(&p, 1, timeout_ms) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
+          g_display_lost = true;
+        while (!g_display_lost && sdl().PollEvent(&e)) input = translate(e) || input;
+      }
+    } else {
+      const int got = timeout_ms < 0 ? sdl().WaitEvent(&e) : sdl().WaitEventTimeout(&e, timeout_ms);
+      if (got && !g_display_lost) {
+        input = translate(e);
+        while (!g_display_lost && sdl().PollEvent(&e)) input = translate(e) || input;
+      }
+    }
+    if (g_display_lost) display_gone();
     return input;
   }
 
  private:
+  // The run cannot go on without its display: the hook ends it (it does
+  // not return); without one the waits find no more input.
+  static void display_gone() {
+    if (g_on_display_lost) g_on_display_lost();
+  }
+
   static int cairo_stride(const Surface& s) {
     return s.height() > 1 ? static_cast<int>(reinterpret_cast<const uint8_t*>(s.row(1)) -
                                              reinterpret_cast<const uint8_t*>(s.row(0)))
@@ -322,6 +409,7 @@ class SdlPresenter : public Presenter {
     }
   }
 
+  int x_connection_ = -1;  // the X connection's descriptor, -1 for none
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
