@@ -79,6 +79,49 @@ void end_session() {
   if (g_hooks.end_dde) g_hooks.end_dde();
 }
 
+void post_event(win::WindowEvent event, win::Hwnd hwnd, win::WParam wparam, win::LParam lparam) {
+  win::post_window_event(event, hwnd, wparam, lparam);
+}
+
+// Dispatches every message queued; the quit message (the main window is
+// gone) ends the run.
+void dispatch_queued_messages() {
+  win::Msg m;
+  while (win::peek_message(m)) {
+    if (m.message == win::kWmQuit) kor::interp::exit_runtime("Exit Korvan");
+    win::dispatch_message(m);
+  }
+}
+
+// A script's action on the main window, done as the user would do it; the
+// messages it causes are dispatched at once.
+void perform_action(const win::InputItem& action) {
+  if (!g_main) return;
+  const win::Rect at = win::get_window_rect(g_main);
+  switch (static_cast<win::WindowEvent>(action.code)) {
+    case win::WindowEvent::close: win::send_message(g_main, win::kWmSysCommand, win::kScClose); break;
+    case win::WindowEvent::size:
+      win::move_window(g_main, {at.left, at.top, at.left + action.x, at.top + action.y});
+      break;
+    case win::WindowEvent::move:
+      win::move_window(g_main, {action.x, action.y, action.x + at.width(), action.y + at.height()});
+      break;
+    case win::WindowEvent::command:
+      win::send_message(g_main, win::kWmCommand, static_cast<win::WParam>(action.x), 0);
+      break;
+    case win::WindowEvent::vscroll:
+    case win::WindowEvent::hscroll:
+      win::send_message(g_main,
+                        static_cast<win::WindowEvent>(action.code) == win::WindowEvent::vscroll
+                            ? win::kWmVScroll
+                            : win::kWmHScroll,
+                        static_cast<win::WParam>(action.x), win::make_lparam(action.y, 0));
+      break;
+    default: break;
+  }
+  dispatch_queued_messages();
+}
+
 void set_help_mode(bool on) {
   g_help_mode = on;
   win::set_cursor(on ? win::kCursorHelp : win::kCursorArrow);
@@ -398,6 +441,13 @@ win::LResult KORRUNWNDPROC(win::Hwnd hwnd, unsigned message, win::WParam wparam,
       break;
     }
     case kWmPrivateAbort: kor::interp::exit_runtime("Abgebrochen "); return 0;
+    // What the event wait takes as events.
+    case kWmPrivateClose: post_event(win::WindowEvent::close, hwnd, wparam, lparam); return 0;
+    case kWmPrivateCommand: post_event(win::WindowEvent::command, hwnd, wparam, lparam); return 0;
+    case kWmPrivateHScroll: post_event(win::WindowEvent::hscroll, hwnd, wparam, lparam); return 0;
+    case kWmPrivateVScroll: post_event(win::WindowEvent::vscroll, hwnd, wparam, lparam); return 0;
+    case kWmPrivateMoved: post_event(win::WindowEvent::moved, hwnd, wparam, lparam); return 0;
+    case kWmPrivateSized: post_event(win::WindowEvent::sized, hwnd, wparam, lparam); return 0;
     default: break;
   }
   return win::def_window_proc(hwnd, message, wparam, lparam);
@@ -446,16 +496,13 @@ win::Hwnd create_main_window(const std::string& caption) {
   win::set_active_window(g_main);
   win::g_before_present = bring_console_up_to_date;
   install_console_font_and_regions();
+  win::g_perform_action = perform_action;
   return g_main;
 }
 
 bool pump_messages_for_input(bool wait) {
-  win::Msg m;
   for (;;) {
-    while (win::peek_message(m)) {
-      if (m.message == win::kWmQuit) return false;
-      win::dispatch_message(m);
-    }
+    dispatch_queued_messages();
     if (!wait || win::has_input_queued()) return true;
     if (!win::wait_message(-1)) return false;
   }
@@ -463,13 +510,12 @@ bool pump_messages_for_input(bool wait) {
 
 bool await_input_for_events(int timeout_ms) {
   const uint32_t start = win::message_clock();
+  // Input that is queued already (window events a key read passes over)
+  // does not end the wait: only input that arrives does.
+  const int queued = win::queued_item_count();
   for (;;) {
-    win::Msg m;
-    while (win::peek_message(m)) {
-      if (m.message == win::kWmQuit) return false;
-      win::dispatch_message(m);
-    }
-    if (win::has_input_queued()) return true;
+    dispatch_queued_messages();
+    if (win::queued_item_count() > queued) return true;
     if (timeout_ms == 0) return false;
     int left = -1;
     if (timeout_ms > 0) {

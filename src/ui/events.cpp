@@ -15,6 +15,7 @@
 #include "win/grid_paint.h"
 #include "win/input_queue.h"
 #include "win/message_box.h"
+#include "win/window.h"
 
 namespace kor::ui {
 
@@ -69,6 +70,65 @@ int take_click(const InputItem& item) {
   return item.code == static_cast<int>(MouseAction::double_click) ? event::kDoubleClick : event::kMouseClick;
 }
 
+// The window position of a moved or sized window, as the mouse position.
+void take_window_position(const InputItem& item) {
+  int x = static_cast<int16_t>(item.lparam & 0xFFFF), y = static_cast<int16_t>((item.lparam >> 16) & 0xFFFF);
+  if (kor::win::is_window(item.hwnd)) {
+    const kor::win::Rect r = kor::win::get_window_rect(item.hwnd);
+    x = r.left;
+    y = r.top;
+  }
+  set_mouse_position(x, y);
+}
+
+// An event of a window (a message its procedure re-posted): the kind it
+// gives, 0 when the wait lets it pass.
+int take_window_event(const InputItem& item) {
+  using kor::win::WindowEvent;
+  const int m = event_mask();
+  switch (static_cast<WindowEvent>(item.code)) {
+    case WindowEvent::close: return event::kClose;
+    case WindowEvent::command: {
+      const int id = static_cast<int>(item.wparam & 0xFFFF);
+      if (item.lparam == 0) {
+        // A menu command: an event when menu events are enabled.
+        if (!(m & mask::kMenu)) return 0;
+        g_events.menu_pad = id / 100;
+        g_events.menu_item = id % 100;
+        return event::kMenu;
+      }
+      // A control's notification (the control in the low word, the code in
+      // the high word): a button pressed gives its text.
+      constexpr long kButtonClicked = 0;
+      if (((item.lparam >> 16) & 0xFFFF) != kButtonClicked) return 0;
+      std::string text = kor::win::get_window_text(static_cast<kor::win::Hwnd>(item.lparam & 0xFFFF));
+      if (text.size() > 62) text.resize(62);
+      g_events.button_text = text;
+      return event::kControl;
+    }
+    case WindowEvent::hscroll:
+    case WindowEvent::vscroll: {
+      // Scroll codes 0 line up .. 4 thumb position are the actions 1 .. 5;
+      // the end of scrolling (8) repeats the action before it.
+      constexpr int kScrollEnd = 8;
+      const int code = static_cast<int>(item.wparam & 0xFFFF);
+      if (code != kScrollEnd) g_events.scroll_action = code + 1;
+      g_events.scroll_bar = static_cast<WindowEvent>(item.code) == WindowEvent::vscroll ? 2 : 1;
+      g_events.scroll_position = static_cast<int16_t>(item.lparam & 0xFFFF);
+      return event::kScroll;
+    }
+    case WindowEvent::moved:
+      if (!(m & mask::kMoved)) return 0;
+      take_window_position(item);
+      return event::kMoved;
+    case WindowEvent::sized:
+      if (!(m & mask::kSized)) return 0;
+      take_window_position(item);
+      return event::kSized;
+    default: return 0;
+  }
+}
+
 // Runs the procedure bound to Esc or F1 .. F10; true when the key was
 // consumed so.
 bool run_key_procedure(int code) {
@@ -91,15 +151,19 @@ bool run_key_procedure(int code) {
   return true;
 }
 
-// The next key from the head of the queue: nullopt when nothing is queued,
-// 0 when the key was consumed.  Clicks ahead of it are taken on the way
-// (their position kept, no event).
+// The next key of the queue: nullopt when none is queued, 0 when the key
+// was consumed.  Clicks ahead of it are taken on the way (their position
+// kept, no event); window events stay for the event wait.
 std::optional<int> take_key() {
   settle_release();
-  for (;;) {
-    std::optional<InputItem> item = kor::win::peek_item();
+  for (int i = 0;;) {
+    std::optional<InputItem> item = kor::win::peek_item_at(i);
     if (!item) return std::nullopt;
-    kor::win::drop_item();
+    if (item->kind == InputKind::window) {
+      ++i;
+      continue;
+    }
+    kor::win::drop_item_at(i);
     if (item->kind == InputKind::mouse) {
       take_click(*item);
       settle_release();
@@ -150,6 +214,11 @@ int event_loop(bool blocking) {
       settle_release();  // dispatched; the wait goes on
       continue;
     }
+    if (item->kind == InputKind::window) {
+      kor::win::drop_item();
+      if (const int kind = take_window_event(*item)) return g_events.event_kind = kind;
+      continue;  // swallowed
+    }
     g_events.event_kind = event::kKey;
     const std::optional<int> code = take_key();
     if (code && *code) {
@@ -183,16 +252,21 @@ int read_key() {
 
 int peek_key_code() {
   settle_release();
-  // Clicks ahead of the next key are taken on the way, as the key read does.
-  for (;;) {
-    std::optional<InputItem> item = kor::win::peek_item();
+  // Clicks ahead of the next key are taken on the way, as the key read
+  // does; window events stay.
+  for (int i = 0;;) {
+    std::optional<InputItem> item = kor::win::peek_item_at(i);
     if (!item) {
       if (fetch_arrived_input()) continue;
       return 0;
     }
     if (item->kind == InputKind::key) return item->code;
     if (item->kind == InputKind::answer) return answer_as_key(item->code);
-    kor::win::drop_item();
+    if (item->kind == InputKind::window) {
+      ++i;
+      continue;
+    }
+    kor::win::drop_item_at(i);
     take_click(*item);
     settle_release();
   }

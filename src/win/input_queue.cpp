@@ -8,6 +8,8 @@
 
 namespace kor::win {
 
+std::function<void(const InputItem&)> g_perform_action;
+
 namespace {
 
 struct NamedItem {
@@ -115,6 +117,53 @@ std::optional<InputItem> mouse_item(std::string_view text) {
   return item;
 }
 
+// {Close}, {Size 640,480}, {Move 10,20}, {Menu 203}, {VScroll 1,0}.
+std::optional<InputItem> action_item(std::string_view text) {
+  if (text == "close") {
+    InputItem item{InputKind::action, static_cast<int>(WindowEvent::close)};
+    return item;
+  }
+  const size_t space = text.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  const std::string_view word = text.substr(0, space);
+  WindowEvent event;
+  int numbers = 2;
+  if (word == "size")
+    event = WindowEvent::size;
+  else if (word == "move")
+    event = WindowEvent::move;
+  else if (word == "vscroll")
+    event = WindowEvent::vscroll;
+  else if (word == "hscroll")
+    event = WindowEvent::hscroll;
+  else if (word == "menu") {
+    event = WindowEvent::command;
+    numbers = 1;
+  } else
+    return std::nullopt;
+  std::string rest;  // blanks left out
+  for (char c : text.substr(space + 1))
+    if (c != ' ') rest += c;
+  std::string_view name = rest;
+  int values[2] = {0, 0};
+  for (int k = 0; k < numbers; ++k) {
+    size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 5) return std::nullopt;
+    for (size_t i = 0; i < digits; ++i) values[k] = values[k] * 10 + (name[i] - '0');
+    name.remove_prefix(digits);
+    if (k + 1 < numbers) {
+      if (name.empty() || name[0] != ',') return std::nullopt;
+      name.remove_prefix(1);
+    }
+  }
+  if (!name.empty()) return std::nullopt;
+  InputItem item{InputKind::action, static_cast<int>(event)};
+  item.x = values[0];
+  item.y = values[1];
+  return item;
+}
+
 std::optional<InputItem> named_item(std::string_view raw) {
   std::string name;
   for (char c : raw) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -122,6 +171,7 @@ std::optional<InputItem> named_item(std::string_view raw) {
     if (name == n.name) return n.item;
   }
   if (std::optional<InputItem> mouse = mouse_item(name)) return mouse;
+  if (std::optional<InputItem> action = action_item(name)) return action;
   std::string_view s = name;
   auto strip = [&s](std::string_view prefix) {
     if (s.substr(0, prefix.size()) != prefix) return false;
@@ -152,9 +202,26 @@ struct Queue {
 };
 Queue g_queue;
 
+// The item i places after the head; null past the end.  A script's action
+// is carried out when the reading reaches it (what it causes is posted, so
+// it comes before the rest of the script); the reading reaches it once
+// nothing but posted items is ahead of it.
+const InputItem* item_at(size_t i) {
+  for (;;) {
+    if (i < g_queue.posted.size()) return &g_queue.posted[i];
+    const size_t j = i - g_queue.posted.size();
+    if (j >= g_queue.script.size()) return nullptr;
+    if (g_queue.script[j].kind != InputKind::action) return &g_queue.script[j];
+    if (j != 0) return nullptr;
+    const InputItem action = g_queue.script.front();
+    g_queue.script.pop_front();
+    g_queue.empty_polls = 0;
+    if (g_perform_action) g_perform_action(action);
+  }
+}
+
 const InputItem* next_item() {
-  if (!g_queue.posted.empty()) return &g_queue.posted.front();
-  return g_queue.script.empty() ? nullptr : &g_queue.script.front();
+  return item_at(0);
 }
 
 void drop_next() {
@@ -281,6 +348,35 @@ void post_mouse(MouseAction action, int x, int y) {
   g_queue.posted.push_back(InputItem{InputKind::mouse, static_cast<int>(action), x, y, true});
 }
 
+void post_window_event(WindowEvent event, int hwnd, unsigned long wparam, long lparam) {
+  InputItem item{InputKind::window, static_cast<int>(event)};
+  item.hwnd = hwnd;
+  item.wparam = wparam;
+  item.lparam = lparam;
+  g_queue.posted.push_back(item);
+}
+
+int queued_item_count() {
+  return static_cast<int>(g_queue.posted.size() + g_queue.script.size());
+}
+
+std::optional<InputItem> peek_item_at(int i) {
+  if (i == 0) return peek_item();
+  const InputItem* item = i > 0 ? item_at(static_cast<size_t>(i)) : nullptr;
+  if (!item) return std::nullopt;
+  return *item;
+}
+
+void drop_item_at(int i) {
+  if (i <= 0) return drop_next();
+  g_queue.empty_polls = 0;
+  const size_t n = static_cast<size_t>(i);
+  if (n < g_queue.posted.size())
+    g_queue.posted.erase(g_queue.posted.begin() + static_cast<std::ptrdiff_t>(n));
+  else if (n - g_queue.posted.size() < g_queue.script.size())
+    g_queue.script.erase(g_queue.script.begin() + static_cast<std::ptrdiff_t>(n - g_queue.posted.size()));
+}
+
 void clear_posted_keys() {
   std::erase_if(g_queue.posted, [](const InputItem& item) { return item.kind == InputKind::key; });
 }
@@ -306,7 +402,7 @@ int wait_key() {
     if (!next) input_exhausted();
     const InputItem item = *next;
     drop_next();
-    if (item.kind == InputKind::mouse) continue;
+    if (item.kind == InputKind::mouse || item.kind == InputKind::window) continue;
     return item.kind == InputKind::key ? item.code : answer_as_key(item.code);
   }
 }

@@ -17,6 +17,12 @@
 //     press and release a button over a console cell (row and column from
 //     0, at the cell's centre pixel); {Click @X,Y} and the like name a pixel
 //     of the screen instead;
+//   - what the user does to the main window: {Close} chooses Close on its
+//     system menu, {Size W,H} makes it W x H pixels, {Move X,Y} moves it
+//     to pixel X,Y of the screen, {Menu ID} sends the menu command ID,
+//     {VScroll CODE,POS} and {HScroll CODE,POS} a scroll-bar action (the
+//     scroll code 0 line up, 1 line down, 2 page up, 3 page down, 4 thumb
+//     position, 8 end of scroll; the thumb's position);
 //   - "{{" is a literal "{"; a "}" outside braces is itself.
 // Any other name, and a "{" without its "}", makes the script malformed.
 //
@@ -62,7 +68,13 @@ inline constexpr int kShiftF1 = 1650;  // Shift+F1 .. F16: 1650 .. 1665
 inline constexpr int kShiftTab = -241;
 }  // namespace key
 
-enum class InputKind { key, answer, mouse };
+// window: an event that a window procedure turned a message into (read by
+// the event wait); action: a script's action on the main window, carried
+// out when the reading reaches it.
+enum class InputKind { key, answer, mouse, window, action };
+
+// What a window item reports, and what an action does.
+enum class WindowEvent { close = 1, command, hscroll, vscroll, moved, sized, size, move };
 
 // The mouse actions of the script.
 enum class MouseAction { click = 1, double_click = 2, right_click = 3 };
@@ -74,6 +86,11 @@ struct InputItem {
   int x = 0;
   int y = 0;
   bool pixel = false;
+  // Window items and actions: the event or action (a WindowEvent), the
+  // window, and the message's parameters.
+  int hwnd = 0;
+  unsigned long wparam = 0;
+  long lparam = 0;
   bool operator==(const InputItem&) const = default;
 };
 
@@ -106,6 +123,19 @@ void drop_item();
 // A click that a window procedure saw, at a pixel of the screen, read
 // after the keys and clicks posted before it.
 void post_mouse(MouseAction action, int x, int y);
+// An event of a window for the event wait, read after the input posted
+// before it.
+void post_window_event(WindowEvent event, int hwnd, unsigned long wparam, long lparam);
+// The number of items queued (posted and scripted).
+int queued_item_count();
+// The item i places after the next one (not taken), and taking it; keys
+// are looked for behind the window items that wait for the event wait.
+std::optional<InputItem> peek_item_at(int i);
+void drop_item_at(int i);
+// Carries out a script's action on the main window: the run-time system
+// installs it.  Without it actions are passed over.
+extern std::function<void(const InputItem&)> g_perform_action;
+
 // Drops the posted keys (KEYBOARD, the window's keys) still unread.
 void clear_posted_keys();
 

@@ -174,3 +174,63 @@ TEST_F(InputQueueTest, NonBlockingReadsDoNotExhaustTheInput) {
 }
 
 }  // namespace
+
+namespace {
+
+InputItem action_item(WindowEvent e, int x = 0, int y = 0) {
+  InputItem item{InputKind::action, static_cast<int>(e)};
+  item.x = x;
+  item.y = y;
+  return item;
+}
+
+}  // namespace
+
+TEST_F(InputQueueTest, WindowActionsOfTheScript) {
+  struct Case {
+    const char* script;
+    InputItem item;
+  } cases[] = {
+      {"{Close}", action_item(WindowEvent::close)},
+      {"{close}", action_item(WindowEvent::close)},
+      {"{Size 640,480}", action_item(WindowEvent::size, 640, 480)},
+      {"{Move 0, 20}", action_item(WindowEvent::move, 0, 20)},
+      {"{Menu 203}", action_item(WindowEvent::command, 203)},
+      {"{VScroll 8,0}", action_item(WindowEvent::vscroll, 8, 0)},
+      {"{HScroll 4,120}", action_item(WindowEvent::hscroll, 4, 120)},
+  };
+  for (const Case& c : cases) {
+    const ScriptParse p = parse_input_script(c.script);
+    EXPECT_TRUE(p.error.empty()) << c.script;
+    ASSERT_EQ(p.items.size(), 1u) << c.script;
+    EXPECT_EQ(p.items[0], c.item) << c.script;
+  }
+  for (const char* bad : {"{Close 1}", "{Size 640}", "{Size 640,}", "{Menu}", "{Menu 1,2}", "{VScroll x,1}",
+                          "{Move 123456,1}"}) {
+    EXPECT_FALSE(parse_input_script(bad).error.empty()) << bad;
+  }
+}
+
+TEST_F(InputQueueTest, ActionsAreCarriedOutWhenTheReadingReachesThem) {
+  // The action posts a window event: it comes before the rest of the
+  // script, and a key is found behind it.
+  std::vector<int> done;
+  g_perform_action = [&](const InputItem& a) {
+    done.push_back(a.code);
+    post_window_event(WindowEvent::sized, 1, 0, 0);
+  };
+  ASSERT_TRUE(set_input_script("a{Size 1,2}b"));
+  EXPECT_EQ(poll_key(), std::optional<int>('a'));
+  EXPECT_TRUE(done.empty());  // not before the reading reaches it
+  EXPECT_EQ(peek_item_at(0)->kind, InputKind::window);
+  EXPECT_EQ(done, (std::vector<int>{static_cast<int>(WindowEvent::size)}));
+  EXPECT_EQ(peek_item_at(1), std::optional<InputItem>(key_item('b')));
+  drop_item_at(1);
+  EXPECT_EQ(queued_item_count(), 1);
+  // Blocking reads pass window events over.
+  EXPECT_THROW(wait_key(), InputExhausted);
+  g_perform_action = nullptr;
+  // Without anyone to carry them out actions are passed over.
+  ASSERT_TRUE(set_input_script("{Close}c"));
+  EXPECT_EQ(poll_key(), std::optional<int>('c'));
+}
