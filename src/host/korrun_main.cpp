@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     };
     if (a == "--headless")
       options.headless = true;
+    else if (a == "--monochrome")
+      options.monochrome = true;
     else if (a == "--keys")
       options.keys = value("--keys");
     else if (a == "--screen")
@@ -25,7 +27,8 @@ int main(int argc, char** argv) {
     else if (a == "--png")
       options.png_file = value("--png");
     else if (a == "--help") {
-      std::cout << "usage: korrun [--headless] [--keys TEXT] [--screen FILE|-] [--png FILE] PROGRAM[.KVP]\n";
+      std::cout << "usage: korrun [--headless] [--monochrome] [--keys TEXT] [--screen FILE|-] [--png FILE] "
+                   "PROGRAM[.KVP]\n";
       return 0;
     } else if (!a.empty() && a[0] == '-' && a.size() > 1) {
       std::cerr << "korrun: unknown option " << a << "\n";

@@ -21,6 +21,7 @@
 #include "interp/variables.h"
 #include "ui/console.h"
 #include "ui/events.h"
+#include "win/device_context.h"
 #include "win/dos_path.h"
 #include "win/file_io.h"
 #include "win/file_names.h"
@@ -173,6 +174,9 @@ int host_main(const HostOptions& options) {
       };
     }
   }
+  // The display's colours: the headless screen's 16 unless the SDL
+  // presenter found others; --monochrome makes it a two-colour display.
+  if (options.monochrome) kor::win::display_caps().num_colors = 2;
   kor::win::set_message_queue(48);
   g_png_file = options.png_file;
   create_main_window(g_program_name_slot[0] == '.' ? "Korvan Executive" : g_program_name_slot);

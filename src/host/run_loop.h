@@ -11,6 +11,7 @@ struct HostOptions {
   std::string screen_file;   // where to write the final screen text ("-" stdout)
   std::string png_file;      // where to write the final virtual screen as a PNG
   bool headless = false;     // the headless presenter even when a display is there
+  bool monochrome = false;   // the display counts as monochrome (2 colours)
 };
 
 // Exit status of a run whose program file could not be loaded, or whose

@@ -29,6 +29,7 @@
 #include "ui/events.h"
 #include "ui/prompt_statements.h"
 #include "ui/read_statements.h"
+#include "win/device_context.h"
 #include "win/file_names.h"
 #include "win/window.h"
 
@@ -72,6 +73,10 @@ void reset_run_state(const ConfigSettings& settings) {
   g_set.value[kSetEnhancedColor] = static_cast<int16_t>(settings.get_color);
   g_set.value[kSetConsoleFont] = settings.ibm_font ? 1 : 0;
   kor::ui::reset_console();
+  // The console's colours: colour when the display has at least 3 colours;
+  // the configuration's GET colour then applies over the defaults.
+  kor::ui::reset_default_colours(kor::win::display_caps().num_colors >= 3);
+  g_set.value[kSetEnhancedColor] = static_cast<int16_t>(settings.get_color);
   kor::ui::reset_field_editing();
   kor::ui::reset_events();
   kor::ui::reset_read_state();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "win/cursor.h"
+#include "win/device_context.h"
 #include "win/message_queue.h"
 #include "win/virtual_keys.h"
 #include "win/window.h"
@@ -45,6 +46,7 @@ struct SdlApi {
   decltype(&::SDL_GetMouseState) GetMouseState = nullptr;
   decltype(&::SDL_GetWindowWMInfo) GetWindowWMInfo = nullptr;
   decltype(&::SDL_GetCurrentVideoDriver) GetCurrentVideoDriver = nullptr;
+  decltype(&::SDL_GetWindowPixelFormat) GetWindowPixelFormat = nullptr;
   bool loaded = false;
 };
 
@@ -82,7 +84,8 @@ bool load_sdl() {
       bind(lib, api.SetCursor, "SDL_SetCursor") && bind(lib, api.GetModState, "SDL_GetModState") &&
       bind(lib, api.GetMouseState, "SDL_GetMouseState") &&
       bind(lib, api.GetWindowWMInfo, "SDL_GetWindowWMInfo") &&
-      bind(lib, api.GetCurrentVideoDriver, "SDL_GetCurrentVideoDriver");
+      bind(lib, api.GetCurrentVideoDriver, "SDL_GetCurrentVideoDriver") &&
+      bind(lib, api.GetWindowPixelFormat, "SDL_GetWindowPixelFormat");
   if (!ok) {
     dlclose(lib);
     return false;
@@ -235,6 +238,10 @@ class SdlPresenter : public Presenter {
     if (!texture_) return false;
     sdl().StartTextInput();
     x_connection_ = watch_x_connection(window_);
+    // The display's colours from the window's depth: 2 for one bit, 16 for
+    // four, 256 (as many as a palette holds) for more.
+    const int bits = static_cast<int>(SDL_BITSPERPIXEL(sdl().GetWindowPixelFormat(window_)));
+    if (bits > 0) display_caps().num_colors = bits <= 1 ? 2 : bits <= 4 ? 16 : 256;
     full_ = true;
     return true;
   }
