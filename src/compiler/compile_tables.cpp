@@ -45,6 +45,7 @@ const SetName kSetOptionNames[] = {
     {"STEP", kor::interp::kSetStep},
     {"TALK", kor::interp::kSetTalk},
     {"UNIQUE", kor::interp::kSetUnique},
+    {"YIELD", kor::interp::kSetYield},  // long operations handle window messages
     {"CURSOR", kor::interp::kSetCursor},
     {"ECHO", kor::interp::kSetEcho},
     {"SCOREBOARD", kor::interp::kSetScoreboard},

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "db/ndx_build.h"
+#include "interp/long_operation.h"
 #include "win/dos_path.h"
 
 namespace kor::db {
@@ -437,6 +438,7 @@ int AreaIndexes::build(Open& ix, const RecordSource& source_in, bool unique, con
       if (in)
         if (int r = ndx.insert_key(as_key(ndx, key), table_->record_number())) return r;
       if (progress.advance) progress.advance(++done);
+      kor::interp::yield_step();
     }
     return 0;
   }
@@ -459,6 +461,7 @@ int AreaIndexes::build(Open& ix, const RecordSource& source_in, bool unique, con
       std::memcpy(entry.data() + 8, key.text.data(), std::min(key_length, key.text.size()));
     if (int r = sorted.add(entry.data())) return r;
     if (progress.advance) progress.advance(++done);
+    kor::interp::yield_step();
   }
   if (int r = sorted.finish()) return r;
   NdxBuildOptions options;

@@ -26,6 +26,7 @@
 #include "interp/errors.h"
 #include "interp/instructions.h"
 #include "interp/interpreter.h"
+#include "interp/long_operation.h"
 #include "interp/memvar_statements.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
@@ -536,11 +537,18 @@ HandlerResult list_statement() {
   ClauseReset reset;
   WorkArea& a = target();
   const bool off = (g_clauses.flag_word & 2) != 0;
-  Pages pages((g_clauses.flag_word & 1) && !(g_clauses.flag_word & 4), true);
+  const bool pausing = (g_clauses.flag_word & 1) && !(g_clauses.flag_word & 4);
+  Pages pages(pausing, true);
   Scope s = statement_scope();
   for (bool on = a.scope_first(s); on; on = a.scope_next(s)) {
     if (!pages.line()) break;
     list_line(a, off);
+    // An Esc typed meanwhile ends LIST; the pausing form takes the keys
+    // typed ahead at its pauses.
+    if (pausing)
+      kor::interp::yield_step();
+    else if (kor::interp::listing_step())
+      break;
   }
   return kHandlerNext;
 }

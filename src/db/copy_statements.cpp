@@ -22,6 +22,7 @@
 #include "interp/errors.h"
 #include "interp/instructions.h"
 #include "interp/interpreter.h"
+#include "interp/long_operation.h"
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 #include "win/file_io.h"
@@ -110,6 +111,7 @@ HandlerResult copy_to_text_statement() {
     for (int i : fields) values.push_back(text_field(a, i));
     buffer += (flags & kSdf) ? sdf_line(values) : delimited_line(values, with);
     drain(1 << 16);
+    kor::interp::yield_step();
   }
   drain(0);
   if (file.close() || failed) raise_error(kWriteFailed);
@@ -130,6 +132,7 @@ HandlerResult append_from_text_statement() {
   std::vector<int> widths;
   for (int i : fields) widths.push_back(a.table().fields()[static_cast<size_t>(i)].width);
   for (const std::string& line : split_text_lines(data, kTabSize)) {
+    kor::interp::yield_step();
     std::vector<std::string> items =
         (flags & kSdf) ? sdf_items(line, widths) : delimited_items(line, fields.size(), with);
     if (int err = a.table().start_append()) raise_error(err);
@@ -192,6 +195,7 @@ HandlerResult total_statement() {
   std::string previous;
   bool any = false;
   for (bool on = a.scope_first(s); on; on = a.scope_next(s)) {
+    kor::interp::yield_step();
     std::string k = key_text(*evaluate_expression(key, true));
     if (!any || k != previous) {
       if (int err = out.start_append()) raise_error(err);

@@ -20,6 +20,7 @@
 #include "interp/errors.h"
 #include "interp/instructions.h"
 #include "interp/interpreter.h"
+#include "interp/long_operation.h"
 #include "interp/program.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
@@ -73,6 +74,7 @@ class StatementSink : public ReportSink {
     put(s);
   }
   void eject() override { put("\f"); }
+  bool interrupted() override { return kor::interp::listing_step(); }
   // Closes the file; a write that failed is the error.
   void finish() {
     if (!file_.is_open()) return;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "interp/long_operation.h"
+
 namespace kor::db {
 
 std::string sort_key_of(const TableFile& table, const std::vector<int>& fields, size_t length) {
@@ -67,6 +69,7 @@ int sort_table(TableFile& source, const SortOptions& options) {
     std::memcpy(entry.data() + 4, key.data(), key_length);
     if (int r = sorted.add(entry.data())) return r;
     if (options.progress.advance) options.progress.advance(++done);
+    kor::interp::yield_step();
   }
   if (int r = sorted.finish()) return r;
 
@@ -129,6 +132,7 @@ int pack_table(TableFile& table, AreaIndexes* indexes, bool unique_switch, const
   const uint32_t count = table.record_count();
   uint32_t kept = 0;
   for (uint32_t n = 1; n <= count; ++n) {
+    kor::interp::yield_step();
     const int64_t at = table.header_length() + int64_t(n - 1) * int64_t(length);
     if (int r = table.slots().read_at(table.slot(), at, record.data(), length)) return r;
     if (record[0] == kRecordDeleted) continue;

@@ -19,6 +19,7 @@
 #include "win/key_translation.h"
 #include "win/message_box.h"
 #include "win/message_queue.h"
+#include "win/presenter.h"
 #include "win/system_metrics.h"
 #include "win/virtual_keys.h"
 #include "win/window.h"
@@ -38,6 +39,10 @@ bool g_swallow_char = false;
 bool g_help_mode = false;
 int g_last_scroll_code = -1;
 MainWindowHooks g_hooks;
+// A long operation is handling the window messages (yield_to_messages).
+bool g_yielding = false;
+// The tick of the last yield that brought the display up to date.
+uint32_t g_last_yield_present = 0;
 
 // The hit-test code of the menu bar (WM_MOUSEACTIVATE, WM_NCLBUTTONDOWN).
 constexpr unsigned kHitMenu = 5;
@@ -61,7 +66,8 @@ bool is_program_window(win::Hwnd hwnd) {
 // very query, the answer is no; else the user decides.
 win::LResult query_end_session() {
   const bool yielding = kor::interp::set_value(kor::interp::kSetYield) != 0;
-  const bool dispatching = g_hooks.long_operation_dispatching && g_hooks.long_operation_dispatching();
+  const bool dispatching =
+      g_yielding || (g_hooks.long_operation_dispatching && g_hooks.long_operation_dispatching());
   if (!yielding || dispatching) {
     win::message_box("Zuerst Programm beenden", "Unsicheres Ende", win::kMbOk | win::kMbIconExclamation);
     return 0;
@@ -120,6 +126,18 @@ void perform_action(const win::InputItem& action) {
     default: break;
   }
   dispatch_queued_messages();
+}
+
+// What a long operation refuses while it handles the window messages: the
+// commands of menus and controls, the scroll bars and the close command.
+bool refused_while_yielding(unsigned message, win::WParam wparam) {
+  switch (message) {
+    case win::kWmCommand:
+    case win::kWmHScroll:
+    case win::kWmVScroll: return true;
+    case win::kWmSysCommand: return (wparam & 0xFFF0) == win::kScClose;
+    default: return false;
+  }
 }
 
 void set_help_mode(bool on) {
@@ -272,6 +290,7 @@ void reset_main_window_state() {
   g_help_mode = false;
   g_last_scroll_code = -1;
   g_hooks = MainWindowHooks{};
+  g_yielding = false;
 }
 
 std::optional<int> key_code_for_key_down(int vk, bool shift, bool ctrl) {
@@ -285,6 +304,10 @@ std::optional<int> key_code_for_key_down(int vk, bool shift, bool ctrl) {
 }
 
 win::LResult KORRUNWNDPROC(win::Hwnd hwnd, unsigned message, win::WParam wparam, win::LParam lparam) {
+  if (g_yielding && refused_while_yielding(message, wparam)) {
+    kor::ui::beep();
+    return 0;
+  }
   switch (message) {
     case win::kWmCreate:
       if (!g_started) g_started = true;
@@ -497,7 +520,41 @@ win::Hwnd create_main_window(const std::string& caption) {
   win::g_before_present = bring_console_up_to_date;
   install_console_font_and_regions();
   win::g_perform_action = perform_action;
+  // What the creation queued is drained before the program runs: the size
+  // and move it caused are no events of the program's.
+  win::Msg m;
+  while (win::peek_message(m)) {
+    if (m.message < kWmPrivateCommand || m.message > kWmPrivateClick) win::dispatch_message(m);
+  }
   return g_main;
+}
+
+void yield_to_messages() {
+  if (g_yielding) return;
+  struct Guard {
+    ~Guard() { g_yielding = false; }
+  } guard;
+  g_yielding = true;
+  // With a display, at most every 50 ms: the operation goes on meanwhile.
+  const bool display = win::presenter().has_display();
+  const uint32_t now = win::message_clock();
+  if (display && now - g_last_yield_present < 50) return;
+  g_last_yield_present = now;
+  // The script's actions stand for what the user does meanwhile.
+  win::carry_out_next_actions();
+  win::Msg m;
+  while (win::peek_message(m)) {
+    if (m.message == win::kWmQuit) {
+      // The end comes after the operation: at the next wait.
+      win::post_quit_message(static_cast<int>(m.wparam));
+      break;
+    }
+    win::dispatch_message(m);
+  }
+  if (display) {
+    bring_console_up_to_date();
+    win::presenter().present();
+  }
 }
 
 bool pump_messages_for_input(bool wait) {

@@ -77,6 +77,11 @@ kor::win::Hwnd current_output_window();
 // Forgets the main window and the state of its procedure (for tests).
 void reset_main_window_state();
 
+// The yield of a long operation (interp/long_operation.h): handles the
+// window messages that have arrived, refusing commands, scroll-bar actions
+// and the close command with a beep; the display is brought up to date.
+void yield_to_messages();
+
 // Pumps the message queue for the input queue (input_queue.h): with wait
 // set, until a key is queued or no more input can come.
 bool pump_messages_for_input(bool wait);

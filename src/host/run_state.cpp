@@ -20,6 +20,7 @@
 #include "interp/errors.h"
 #include "interp/interpreter.h"
 #include "interp/key_bindings.h"
+#include "interp/long_operation.h"
 #include "interp/memvar_statements.h"
 #include "interp/program.h"
 #include "interp/set_options.h"
@@ -48,6 +49,7 @@ void install_tables() {
   kor::ui::g_get_caption = [] { return kor::win::get_window_text(main_window()); };
   kor::ui::g_set_caption = [](const std::string& text) { kor::win::set_window_text(main_window(), text); };
   kor::ui::install_console_sink();
+  kor::interp::g_yield_to_messages = yield_to_messages;
   kor::db::install_table_lookup();
   kor::db::install_file_handle_slots();
 

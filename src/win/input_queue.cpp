@@ -377,6 +377,25 @@ void drop_item_at(int i) {
     g_queue.script.erase(g_queue.script.begin() + static_cast<std::ptrdiff_t>(n - g_queue.posted.size()));
 }
 
+bool take_key_if_next(int code) {
+  auto head = []() -> const InputItem* {
+    if (!g_queue.posted.empty()) return &g_queue.posted.front();
+    return g_queue.script.empty() ? nullptr : &g_queue.script.front();
+  };
+  const InputItem* next = head();
+  if (!next && g_fetch_input) {
+    g_fetch_input(false);
+    next = head();
+  }
+  if (!next || next->kind != InputKind::key || next->code != code) return false;
+  drop_next();
+  return true;
+}
+
+void carry_out_next_actions() {
+  item_at(0);
+}
+
 void clear_posted_keys() {
   std::erase_if(g_queue.posted, [](const InputItem& item) { return item.kind == InputKind::key; });
 }

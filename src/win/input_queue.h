@@ -136,6 +136,14 @@ void drop_item_at(int i);
 // installs it.  Without it actions are passed over.
 extern std::function<void(const InputItem&)> g_perform_action;
 
+// Takes the next item when it is the key code (what has arrived brought
+// in first when nothing is queued; a script's action is not carried out);
+// true when it was taken.
+bool take_key_if_next(int code);
+// Carries out the script's actions that are next in the queue (a yield
+// during a long operation: the user acts on the window meanwhile).
+void carry_out_next_actions();
+
 // Drops the posted keys (KEYBOARD, the window's keys) still unread.
 void clear_posted_keys();
 
