@@ -2,7 +2,8 @@
 # A run in the SDL presenter whose X server goes away while the program
 # waits in INKEY(0): the run ends at once with its message on standard
 # error and exit status 3, and the record appended before the wait is in
-# the table file (the tables are closed as at any other ending).  Exit 77
+# the table file (the tables are closed as at any other ending).  On the
+# way, ISCOLOR() of the 24-bit display is true.  Exit 77
 # (skipped) when Xvfb, xdotool or python3 is missing.
 #   sdl_display_lost.sh BIN_DIR WORK_DIR
 set -u
@@ -25,6 +26,8 @@ USE lost
 APPEND BLANK
 REPLACE n WITH 42
 h = FCREATE("READY.TXT")
+c = IIF(ISCOLOR(), "colour", "monochrome")
+x = FWRITE(h, @c, LEN(c))
 x = FCLOSE(h)
 ? "waiting"
 k = INKEY(0)
@@ -52,6 +55,7 @@ wait $run
 status=$?
 fail=0
 [ $status -eq 3 ] || { echo "exit status $status, not 3 (137: still running after 60 s)"; fail=1; }
+[ "$(cat READY.TXT 2>/dev/null)" = colour ] || { echo "ISCOLOR() on a 24-bit display: $(cat READY.TXT)"; fail=1; }
 grep -q "korrun: the display went away" err.txt || { echo "no message:"; cat err.txt; fail=1; }
 python3 - <<'PY' || fail=1
 data = open("lost.dbf", "rb").read()
