@@ -10,6 +10,7 @@
 #include "host/config.h"
 #include "interp/exit_request.h"
 #include "interp/set_options.h"
+#include "ui/console.h"
 #include "ui/events.h"
 #include "win/cursor.h"
 #include "win/input_queue.h"
@@ -271,6 +272,41 @@ TEST_F(MainWindow, ClicksAndButtons) {
     EXPECT_EQ(kor::ui::g_events.mouse_button, 0) << up;
   }
   kor::ui::reset_events();
+}
+
+}  // namespace
+}  // namespace kor::host
+
+namespace kor::host {
+namespace {
+
+TEST_F(MainWindow, AYieldRefusesCommandsScrollsAndCloseAndDispatchesTheRest) {
+  const win::Hwnd h = open();
+  win::set_input_script("");
+  int beeps = 0;
+  kor::ui::g_beep_hook = [&] { ++beeps; };
+  // What arrives while a long operation yields.
+  win::post_message(h, win::kWmSysCommand, win::kScClose);
+  win::post_message(h, win::kWmCommand, 203, 0);
+  win::post_message(h, win::kWmVScroll, 1, 0);
+  win::post_message(h, win::kWmSize, win::kSizeRestored, 0x00C80140);
+  yield_to_messages();
+  EXPECT_EQ(beeps, 3);
+  EXPECT_TRUE(boxes.empty());  // no "Programm verlassen"
+  // The size went through to the procedure, whose re-posted message became
+  // the one event queued for the event wait; nothing of the others did.
+  EXPECT_TRUE(posted().empty());
+  const std::optional<win::InputItem> event = win::peek_item();
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->kind, win::InputKind::window);
+  EXPECT_EQ(event->code, static_cast<int>(win::WindowEvent::sized));
+  win::drop_item();
+  EXPECT_FALSE(win::peek_item().has_value());
+  // Outside a yield the close asks again.
+  answer = win::kIdCancel;
+  send(h, win::kWmSysCommand, win::kScClose);
+  EXPECT_EQ(boxes.size(), 1u);
+  kor::ui::g_beep_hook = nullptr;
 }
 
 }  // namespace
