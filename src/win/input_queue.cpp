@@ -377,13 +377,13 @@ void drop_item_at(int i) {
     g_queue.script.erase(g_queue.script.begin() + static_cast<std::ptrdiff_t>(n - g_queue.posted.size()));
 }
 
-bool take_key_if_next(int code) {
+bool take_key_if_next(int code, bool fetch) {
   auto head = []() -> const InputItem* {
     if (!g_queue.posted.empty()) return &g_queue.posted.front();
     return g_queue.script.empty() ? nullptr : &g_queue.script.front();
   };
   const InputItem* next = head();
-  if (!next && g_fetch_input) {
+  if (!next && fetch && g_fetch_input) {
     g_fetch_input(false);
     next = head();
   }

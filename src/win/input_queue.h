@@ -136,10 +136,10 @@ void drop_item_at(int i);
 // installs it.  Without it actions are passed over.
 extern std::function<void(const InputItem&)> g_perform_action;
 
-// Takes the next item when it is the key code (what has arrived brought
-// in first when nothing is queued; a script's action is not carried out);
-// true when it was taken.
-bool take_key_if_next(int code);
+// Takes the next item when it is the key code (with fetch, what has
+// arrived is brought in first when nothing is queued; a script's action is
+// not carried out); true when it was taken.
+bool take_key_if_next(int code, bool fetch = true);
 // Carries out the script's actions that are next in the queue (a yield
 // during a long operation: the user acts on the window meanwhile).
 void carry_out_next_actions();
