@@ -286,6 +286,58 @@ TEST_F(EventWaitTest, MaskWithoutMouseEventsPassesOverClicks) {
   EXPECT_EQ(kor::ui::wait_event(), 15);
 }
 
+TEST_F(EventWaitTest, WindowEventsGiveTheirKindsAndState) {
+  using kor::ui::g_events;
+  using kor::win::WindowEvent;
+  kor::interp::g_set.value[kor::interp::kSetEventMask] = 0x02;  // menus only
+  set_input_script("");
+  // A menu command (no control): pad and item from the id.
+  post_window_event(WindowEvent::command, 1, 1204, 0);
+  EXPECT_EQ(kor::ui::check_event(), 2);
+  EXPECT_EQ(g_events.menu_pad, 12);
+  EXPECT_EQ(g_events.menu_item, 4);
+  // Scroll codes 0 .. 4 are actions 1 .. 5 with the thumb's position; the
+  // end of scrolling repeats the action before it.
+  struct Scroll {
+    WindowEvent bar;
+    unsigned long code;
+    long position;
+    int want_bar, want_action, want_position;
+  } scrolls[] = {
+      {WindowEvent::vscroll, 0, 0, 2, 1, 0},       {WindowEvent::vscroll, 3, 0, 2, 4, 0},
+      {WindowEvent::hscroll, 4, 0x30, 1, 5, 48},   {WindowEvent::hscroll, 8, 0, 1, 5, 0},
+      {WindowEvent::vscroll, 1, 0xFFFF, 2, 2, -1},
+  };
+  for (const Scroll& c : scrolls) {
+    post_window_event(c.bar, 1, c.code, c.position);
+    EXPECT_EQ(kor::ui::check_event(), 7) << c.code;
+    EXPECT_EQ(g_events.scroll_bar, c.want_bar) << c.code;
+    EXPECT_EQ(g_events.scroll_action, c.want_action) << c.code;
+    EXPECT_EQ(g_events.scroll_position, c.want_position) << c.code;
+  }
+  // Moves and sizes without their mask bits pass; a key behind them ends
+  // the wait; a close is an event whatever the mask.
+  set_input_script("k");
+  post_window_event(WindowEvent::moved, 0, 0, 0);
+  post_window_event(WindowEvent::sized, 0, 0, 0);
+  post_window_event(WindowEvent::close, 0, 0, 0);
+  EXPECT_EQ(kor::ui::inkey(0.0), 'k');  // INKEY reads the key behind them
+  EXPECT_EQ(kor::ui::check_event(), 5);
+  EXPECT_EQ(kor::ui::check_event(), -1);
+  // With the bits, the new place (a window that is gone: the message's)
+  // is the mouse position.
+  kor::interp::g_set.value[kor::interp::kSetEventMask] = 0x60;
+  post_window_event(WindowEvent::moved, 0, 0, (24L << 16) | 104);
+  EXPECT_EQ(kor::ui::check_event(), 12);
+  EXPECT_EQ(g_events.mouse_x, 104);
+  EXPECT_EQ(g_events.mouse_y, 24);
+  post_window_event(WindowEvent::sized, 0, 0, 0);
+  EXPECT_EQ(kor::ui::check_event(), 13);
+  // A control's notification other than a click passes.
+  post_window_event(WindowEvent::command, 1, 1200, 5L << 16);
+  EXPECT_EQ(kor::ui::check_event(), -1);
+}
+
 TEST_F(EventWaitTest, TimedInkeyRunsOutAtOnceAndZeroExhausts) {
   EXPECT_EQ(kor::ui::inkey(5.0), 0);
   EXPECT_EQ(kor::ui::inkey(700.0), 0);  // above 600: one poll
