@@ -111,18 +111,37 @@ F2 = frm({"name": "NAME", "hname": "Nm", "city": "CITY", "hcity": "C"},
 # F3: SUMMARY in the layout, a subgroup without a heading.
 F3 = frm({"amt": "AMT", "sub": "LEFT(NAME, 1) = 'C'"}, [(6, True, 1, "amt", None)],
          {"subgroup": "sub", "width": 20, "lines": 58, "left": 0, "right": 0, "summary": ord("Y")})
+# F4: a new page after each group, no headings at all.
+F4 = frm({"amt": "AMT", "grp": "CITY"}, [(6, True, 2, "amt", None)],
+         {"group": "grp", "width": 20, "lines": 58, "left": 0, "right": 0, "group_eject": ord("Y")})
 L1 = lbl(["TRIM(NAME) + ', ' + CITY", "", "UPPER(CITY)"], height=3, width=12, left=1, between=1,
          spaces=2, across=2)
 
-PRG = """USE t
+PRG = """errs = ""
+ON ERROR DO caught
+USE t
 REPORT FORM f1 TO FILE one
 GO TOP
 REPORT FORM f1 HEADING "Q3" NOEJECT NEXT 2 TO FILE two
 REPORT FORM f2 TO FILE wide
 REPORT FORM f3 TO FILE summ
+REPORT FORM f4 TO FILE groups
 LABEL FORM l1 TO FILE labels
 GO 2
 LABEL FORM l1 WHILE CITY = "Bonn" TO FILE bonn
+* A condition that fails on the third record: the pages written so far
+* stay in the file, which is closed.
+REPORT FORM f2 FOR LEN(SUBSTR("ab", RECNO() + 1)) >= 0 TO FILE broken
+CLOSE DATABASES
+REPORT FORM f2 TO FILE none
+? "errors" + errs
+PROCEDURE caught
+errs = errs + " " + LTRIM(STR(ERRCODE()))
+RETURN
+"""
+
+# TO PRINTER is refused before anything is printed.
+PRINTER_PRG = """USE t
 ON ERROR DO caught
 REPORT FORM f1 TO PRINTER TO FILE printed
 LABEL FORM l1 TO PRINTER TO FILE printed
@@ -162,6 +181,13 @@ EXPECTED = {
         for page, first, second in [(1, " Ann      Bon", " " * 10 + "n"), (2, " Bob      Bon", " " * 10 + "n"),
                                     (3, " Cy       Koe", " " * 10 + "ln")]),
     # SUMMARY: the subgroup value of every record, its subtotal, the total.
+    # Each group on a page of its own; the total after the last group.
+    "GROUPS.TXT": lines("Page No.   1", "12/24/26", "", "", "", "", "**Bonn", " 10.50", "  2.25",
+                        "** SubTotal **", " 12.75") + b"\f" +
+    lines("Page No.   2", "12/24/26", "", "", "", "", "**Koeln", "  4.00", "** SubTotal **", "  4.00", "",
+          "*** Total ***", " 16.75"),
+    "BROKEN.TXT": lines(" Page No.   1", " 12/24/26", "", " Nm       C", "", "", " Ann      Bon", " " * 10 + "n") +
+    b"\f" + lines(" Page No.   2", " 12/24/26", "", " Nm       C", "", "", " Bob      Bon", " " * 10 + "n"),
     "SUMM.TXT": lines("Page No.   1", "12/24/26", "", "", "", "**.F.", "* SubSubTotal *", "  12.8",
                       "**.T.", "* SubSubTotal *", "   4.0", "", "*** Total ***", "  16.8"),
     # Labels 12 wide, margin 1, two spaces after each, two across, a blank
@@ -194,7 +220,7 @@ def main():
     shutil.rmtree(d, ignore_errors=True)
     os.makedirs(d)
     table(os.path.join(d, "T.DBF"), [("NAME", "C", 8, 0), ("CITY", "C", 6, 0), ("AMT", "N", 6, 2)], ROWS)
-    for name, data in [("F1.FRM", F1), ("f2.frm", F2), ("F3.frm", F3), ("L1.LBL", L1)]:
+    for name, data in [("F1.FRM", F1), ("f2.frm", F2), ("F3.frm", F3), ("F4.FRM", F4), ("L1.LBL", L1)]:
         with open(os.path.join(d, name), "wb") as f:
             f.write(data)
     with open(os.path.join(d, "main.prg"), "w") as f:
@@ -204,16 +230,46 @@ def main():
     for line in DUMP:
         if line not in dump.splitlines():
             fail("kordump does not list %r:\n%s" % (line, dump))
-    run = subprocess.run([korrun, "--headless", "--screen", "-", "main.kvp"], cwd=d, check=True,
-                         capture_output=True, text=True,
-                         env=dict(os.environ, KOR_FIXED_TIME="2026-12-24 10:00:00"))
-    screen = [l.rstrip() for l in run.stdout.splitlines()]
-    while screen and not screen[-1]:
-        screen.pop()
-    # TO PRINTER is refused before anything is printed: no file, no lines
-    # between the last label and the two errors.
-    # (? moves to a new line first, past the row the last label line ended on).
-    if screen[-7:] != [" Bob, Bonn", "", " BONN", "", "", "error 120", "error 120", "end"][-7:]:
+    # Layouts are looked for beside the source, whatever the current
+    # directory: src/l1.Lbl is found for LABEL FORM L1, F4.FRM of the
+    # current directory is not.
+    os.makedirs(os.path.join(d, "src"))
+    with open(os.path.join(d, "src", "l1.Lbl"), "wb") as f:
+        f.write(L1)
+    with open(os.path.join(d, "src", "ok.prg"), "w") as f:
+        f.write("LABEL FORM L1\n")
+    subprocess.run([korc, "src/ok.prg"], cwd=d, check=True)
+    dump = subprocess.run([kordump, "src/ok.kvp"], cwd=d, check=True, capture_output=True, text=True).stdout
+    if DUMP[-3] not in dump.splitlines():
+        fail("src/ok.prg: %s" % dump)
+    with open(os.path.join(d, "src", "bad.prg"), "w") as f:
+        f.write("LABEL FORM L1\nREPORT FORM f4\n")
+    bad = subprocess.run([korc, "src/bad.prg"], cwd=d, capture_output=True, text=True)
+    if bad.returncode == 0 or "(2): Report form F4.FRM not found" not in bad.stderr:
+        fail("src/bad.prg: %r" % bad.stderr)
+
+    env = dict(os.environ, KOR_FIXED_TIME="2026-12-24 10:00:00")
+
+    def screen_of(kvp):
+        run = subprocess.run([korrun, "--headless", "--screen", "-", kvp], cwd=d, check=True,
+                             capture_output=True, text=True, env=env)
+        screen = [l.rstrip() for l in run.stdout.splitlines()]
+        while screen and not screen[-1]:
+            screen.pop()
+        return screen
+
+    # The condition that fails on the third record raises error 6 after two
+    # pages; REPORT FORM without a table raises 11 and writes no file.
+    screen = screen_of("main.kvp")
+    if screen[-1] != "errors 6 11":
+        fail("errors: %r" % screen)
+    if os.path.exists(os.path.join(d, "NONE.TXT")):
+        fail("REPORT FORM without a table wrote its file")
+    with open(os.path.join(d, "printer.prg"), "w") as f:
+        f.write(PRINTER_PRG)
+    subprocess.run([korc, "printer.prg"], cwd=d, check=True)
+    screen = screen_of("printer.kvp")
+    if screen != ["", "error 120", "error 120", "end"]:
         fail("TO PRINTER: %r" % screen)
     if os.path.exists(os.path.join(d, "PRINTED.TXT")):
         fail("TO PRINTER wrote its TO FILE file")
