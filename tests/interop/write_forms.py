@@ -76,6 +76,13 @@ def lbl(lines, remarks="", height=None, width=35, left=0, between=1, spaces=0, a
     return data
 
 
+def patched(data, at, value):
+    """data with the word at byte `at` replaced by value."""
+    return data[:at] + struct.pack("<H", value) + data[at + 2:]
+
+
+ONE = frm(columns=[{"contents": "NAME", "width": 5}])
+
 CASES = {
     # A report with every part: two heading lines, a group and a subgroup
     # with headings, three columns (one totalled, headings of one and two
@@ -103,6 +110,14 @@ CASES = {
     "badcol.frm": frm(columns=[{"contents": "NAME", "width": 5},
                                {"contents": "AMOUNT *", "width": 5}]),
     "badgroup.frm": frm(columns=[{"contents": "NAME", "width": 5}], group="UPPER(REGION"),
+    # Text 0 (the column's expression) placed at the last byte of the pool.
+    "farpool.frm": patched(ONE, 114, 1439),
+    # The column names text 60; the page heading text 55.
+    "badtext.frm": patched(ONE, 1664 + 12 + 8, 60),
+    "badhead.frm": patched(ONE, 1964, 55),
+    # A column of width 0; a page 300 wide.
+    "nowidth.frm": patched(ONE, 1664 + 12, 0),
+    "bigpage.frm": patched(ONE, 1964 + 10, 300),
     "badline.lbl": lbl(["NAME", "TRIM(CITY", "STATE"]),
     "tall.lbl": lbl(["NAME"], height=17),
     "short.lbl": lbl(["NAME"])[:1033],
