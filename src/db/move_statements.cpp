@@ -617,18 +617,21 @@ HandlerResult form_letter_statement() {
     const Value* v = evaluate_expression(name_block, true);
     std::string out_name = trim(v && (v->kind == kCharacter || v->kind == kMemo) && v->str ? v->str : "");
     if (out_name.empty()) raise_error(kCannotCreateFile);
-    std::string output;
-    size_t p = 0;
-    while (p < text.size()) {
-      size_t e = text.find('\n', p);
-      size_t next = e == std::string::npos ? text.size() : e + 1;
-      if (e == std::string::npos) e = text.size();
-      std::string_view line(text.data() + p, e - p);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      output += merged_line(line);
-      output += "\r\n";
-      p = next;
+    // The template's lines: a carriage return, a line feed or both end a
+    // line; 0x1A ends the text.
+    std::string output, line;
+    for (size_t i = 0; i < text.size() && text[i] != '\x1a'; ++i) {
+      char c = text[i];
+      if (c == '\n' && i > 0 && text[i - 1] == '\r') continue;
+      if (c == '\r' || c == '\n') {
+        output += merged_line(line);
+        output += "\r\n";
+        line.clear();
+        continue;
+      }
+      line += c;
     }
+    if (!line.empty()) output += merged_line(line) + "\r\n";
     int error = 0;
     kor::win::File file = kor::win::File::create(out_name, error);
     if (!file.is_open()) {
