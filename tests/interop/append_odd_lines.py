@@ -74,6 +74,8 @@ DELIMITED = [
 SDF = [
     (b"Abcdef  1.5001/05/96Textra", (b"Abcdef", b"  1.50", b"19960105", b"Y")),
     (b"Ab", (b"Ab    ", b"      ", b"        ", b" ")),
+    # An empty line gives a blank record.
+    (b"", (b"      ", b"      ", b"        ", b" ")),
     (b"Q", (b"      ", b"      ", b"        ", b" ")),
     (b"Six   xyz   13/45/99F", (b"Six   ", b"  0.00", b"        ", b"N")),
 ]
