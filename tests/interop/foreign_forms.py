@@ -114,6 +114,8 @@ F3 = frm({"amt": "AMT", "sub": "LEFT(NAME, 1) = 'C'"}, [(6, True, 1, "amt", None
 # F4: a new page after each group, no headings at all.
 F4 = frm({"amt": "AMT", "grp": "CITY"}, [(6, True, 2, "amt", None)],
          {"group": "grp", "width": 20, "lines": 58, "left": 0, "right": 0, "group_eject": ord("Y")})
+# F5: eleven totalled columns; only the first ten are totalled.
+F5 = frm({"one": "1"}, [(5, True, 0, "one", None)] * 11, {"width": 80, "lines": 58, "left": 0, "right": 0})
 L1 = lbl(["TRIM(NAME) + ', ' + CITY", "", "UPPER(CITY)"], height=3, width=12, left=1, between=1,
          spaces=2, across=2)
 
@@ -132,6 +134,8 @@ LABEL FORM l1 WHILE CITY = "Bonn" TO FILE bonn
 * A condition that fails on the third record: the pages written so far
 * stay in the file, which is closed.
 REPORT FORM f2 FOR LEN(SUBSTR("ab", RECNO() + 1)) >= 0 TO FILE broken
+SET DECIMALS TO 1
+REPORT FORM f5 TO FILE eleven
 CLOSE DATABASES
 REPORT FORM f2 TO FILE none
 ? "errors" + errs
@@ -188,6 +192,10 @@ EXPECTED = {
           "*** Total ***", " 16.75"),
     "BROKEN.TXT": lines(" Page No.   1", " 12/24/26", "", " Nm       C", "", "", " Ann      Bon", " " * 10 + "n") +
     b"\f" + lines(" Page No.   2", " 12/24/26", "", " Nm       C", "", "", " Bob      Bon", " " * 10 + "n"),
+    # Gap (80 - 11 * 6) / 11 = 1: columns at 0, 7, ..., 70; details with
+    # SET DECIMALS 1, the totals in the columns' 0 decimals, ten of them.
+    "ELEVEN.TXT": lines("Page No.   1", "12/24/26", "", "", "", *["".join(["  1.0  "] * 11).rstrip()] * 3, "",
+                        "*** Total ***", "".join(["    3  "] * 10).rstrip()),
     "SUMM.TXT": lines("Page No.   1", "12/24/26", "", "", "", "**.F.", "* SubSubTotal *", "  12.8",
                       "**.T.", "* SubSubTotal *", "   4.0", "", "*** Total ***", "  16.8"),
     # Labels 12 wide, margin 1, two spaces after each, two across, a blank
@@ -220,7 +228,8 @@ def main():
     shutil.rmtree(d, ignore_errors=True)
     os.makedirs(d)
     table(os.path.join(d, "T.DBF"), [("NAME", "C", 8, 0), ("CITY", "C", 6, 0), ("AMT", "N", 6, 2)], ROWS)
-    for name, data in [("F1.FRM", F1), ("f2.frm", F2), ("F3.frm", F3), ("F4.FRM", F4), ("L1.LBL", L1)]:
+    for name, data in [("F1.FRM", F1), ("f2.frm", F2), ("F3.frm", F3), ("F4.FRM", F4), ("F5.FRM", F5),
+                       ("L1.LBL", L1)]:
         with open(os.path.join(d, name), "wb") as f:
             f.write(data)
     with open(os.path.join(d, "main.prg"), "w") as f:
