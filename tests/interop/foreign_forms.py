@@ -108,9 +108,11 @@ F1 = frm({"ph": "Quarterly;Report  ;Third;Fourth", "name": "NAME", "hname": "Nam
 F2 = frm({"name": "NAME", "hname": "Nm", "city": "CITY", "hcity": "C"},
          [(8, False, 0, "name", "hname"), (3, False, 0, "city", "hcity")],
          {"width": 10, "lines": 9, "left": 1, "right": 30})
-# F3: SUMMARY in the layout, a subgroup without a heading.
-F3 = frm({"amt": "AMT", "sub": "LEFT(NAME, 1) = 'C'"}, [(6, True, 1, "amt", None)],
-         {"subgroup": "sub", "width": 20, "lines": 58, "left": 0, "right": 0, "summary": ord("Y")})
+# F3: SUMMARY in the layout, a subgroup without a heading, a page heading
+# line longer than the page.
+F3 = frm({"amt": "AMT", "sub": "LEFT(NAME, 1) = 'C'", "ph": "A much too long heading;Sums"},
+         [(6, True, 1, "amt", None)],
+         {"page_heading": "ph", "subgroup": "sub", "width": 20, "lines": 58, "left": 0, "right": 0, "summary": ord("Y")})
 # F4: a new page after each group, no headings at all.
 F4 = frm({"amt": "AMT", "grp": "CITY"}, [(6, True, 2, "amt", None)],
          {"group": "grp", "width": 20, "lines": 58, "left": 0, "right": 0, "group_eject": ord("Y")})
@@ -196,7 +198,8 @@ EXPECTED = {
     # SET DECIMALS 1, the totals in the columns' 0 decimals, ten of them.
     "ELEVEN.TXT": lines("Page No.   1", "12/24/26", "", "", "", *["".join(["  1.0  "] * 11).rstrip()] * 3, "",
                         "*** Total ***", "".join(["    3  "] * 10).rstrip()),
-    "SUMM.TXT": lines("Page No.   1", "12/24/26", "", "", "", "**.F.", "* SubSubTotal *", "  12.8",
+    # The page heading lines are cut at the page width - 1 and centred.
+    "SUMM.TXT": lines("Page No.   1", "12/24/26", "A much too long hea", " " * 8 + "Sums", "", "", "", "**.F.", "* SubSubTotal *", "  12.8",
                       "**.T.", "* SubSubTotal *", "   4.0", "", "*** Total ***", "  16.8"),
     # Labels 12 wide, margin 1, two spaces after each, two across, a blank
     # line after each row; the second row holds one label.
