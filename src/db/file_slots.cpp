@@ -309,12 +309,26 @@ int64_t FileSlots::read(int slot, void* buffer, size_t count) {
   }
   if (!(s->mode & kModeReadBuffer) || count > s->capacity) return direct_read(*s, buffer, count);
   // Refill from the position; a read just before the window (a backward
-  // walk) refills so that the new window ends with the bytes asked for.
+  // walk) refills so that the new window ends with the bytes asked for.  A
+  // read far from the window (records in index order, a search) takes only
+  // the 512-byte blocks it touches, so that a jump does not copy a whole
+  // window; the next read on from there fills the whole window again.
   int64_t from = s->position;
   int64_t cap = static_cast<int64_t>(s->capacity);
-  if (s->window_valid && from < s->window_offset && from + cap > s->window_offset)
+  size_t length = s->capacity;
+  if (s->window_valid && from < s->window_offset && from + cap > s->window_offset) {
     from = std::max<int64_t>(0, s->position + static_cast<int64_t>(count) - cap);
-  if (fill_window(*s, from, s->capacity)) return -1;
+  } else if (s->window_valid && (from < s->window_offset || from > s->window_end() + cap)) {
+    constexpr int64_t kBlock = static_cast<int64_t>(kMinFileBuffer);
+    from = s->position / kBlock * kBlock;
+    int64_t to = (s->position + static_cast<int64_t>(count) + kBlock - 1) / kBlock * kBlock;
+    length = static_cast<size_t>(std::min(to - from, cap));
+    if (from + static_cast<int64_t>(length) < s->position + static_cast<int64_t>(count)) {
+      from = s->position;
+      length = s->capacity;
+    }
+  }
+  if (fill_window(*s, from, length)) return -1;
   int64_t available = std::clamp<int64_t>(s->window_end() - s->position, 0, static_cast<int64_t>(count));
   if (available) std::memcpy(buffer, s->buffer.get() + (s->position - s->window_offset), available);
   s->position += available;

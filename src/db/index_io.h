@@ -25,8 +25,32 @@ namespace kor::db {
 // interp/file_errors.h).
 int engine_error_from_dos(int dos_code, kor::win::FileOperation op);
 
+// Pages of the open index files kept in memory between searches: one pool
+// for every index, bounded whatever the number and size of the indexes.
+// Inner pages (those whose first entry has a child) and leaf pages have
+// budgets of their own, each filled and emptied least recently used first,
+// so that searches keep the upper levels of the trees while the leaves they
+// pass through come and go.  Every page written through an IndexPageFile
+// goes to the file at once and updates the copy the pool holds: what the
+// pool holds is always what this process last read or wrote.
+struct IndexPageCacheLimits {
+  size_t inner_pages = 8192;  // 4 MiB
+  size_t leaf_pages = 256;    // 128 KiB
+};
+// The budgets from now on (pages held beyond them are dropped); 0 and 0
+// keep no page at all, so that every read goes to the file.
+void set_index_page_cache_limits(const IndexPageCacheLimits& limits);
+IndexPageCacheLimits index_page_cache_limits();
+// Pages the pool holds now.
+size_t index_page_cache_pages();
+
 class IndexPageFile {
  public:
+  IndexPageFile();
+  ~IndexPageFile();
+  IndexPageFile(const IndexPageFile&) = delete;
+  IndexPageFile& operator=(const IndexPageFile&) = delete;
+
   // 0 or the error number; create truncates an existing file.
   int open(std::string_view dos_name, bool read_only);
   int create(std::string_view dos_name);
@@ -42,8 +66,8 @@ class IndexPageFile {
   int write_header_bytes(uint32_t offset, const void* data, size_t count);
   // Pages the file holds, the header included (a partial last page counts).
   uint32_t page_count() const { return pages_; }
-  // Measures the file again (another process may have extended it): 0 or
-  // the error number.
+  // Measures the file again (another process may have extended it) and
+  // forgets the pages the pool holds of it: 0 or the error number.
   int remeasure();
   // True when the file holds a whole header page.
   bool has_header() const { return whole_header_; }
@@ -51,7 +75,10 @@ class IndexPageFile {
   int close();
 
  private:
+  void drop_cached();
+  int measure();
   kor::win::File file_;
+  uint32_t id_ = 0;  // this file's pages in the pool; a new one for every open
   uint32_t pages_ = 0;
   bool whole_header_ = false;
 };

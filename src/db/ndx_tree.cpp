@@ -117,6 +117,8 @@ double NdxIndex::number() const {
 // ---- keys
 
 int NdxIndex::compare(const uint8_t* stored, const uint8_t* key, size_t length) const {
+  if (key_type_ == NdxKeyType::Character && !ignore_case_)
+    return std::memcmp(stored, key, std::min(length, size_t(key_length_)));
   if (key_type_ == NdxKeyType::Numeric)
     return compare_key_numbers(load_key_double(stored), load_key_double(key));
   return compare_key_prefix(stored, key, std::min(length, size_t(key_length_)), ignore_case_);
@@ -152,12 +154,15 @@ int NdxIndex::write_level(Level& lv) {
 
 // Another level that holds a copy of the page no longer does.
 void NdxIndex::forget_page(uint32_t page, const Level* keep) {
-  for (Level& lv : path_)
+  for (int l = 0; l < used_; ++l) {
+    Level& lv = path_[l];
     if (&lv != keep && lv.loaded && lv.page == page) lv.loaded = lv.dirty = false;
+  }
 }
 
 void NdxIndex::forget_path() {
   for (Level& lv : path_) lv.loaded = lv.dirty = false;
+  used_ = 0;
   depth_ = 0;
   position_ = NdxPosition::None;
 }
@@ -169,12 +174,14 @@ int NdxIndex::load(int level, uint32_t page) {
   lv.loaded = false;
   if (page == 0) return 92;
   // A page that a dirty level holds is taken from there.
-  for (Level& other : path_) {
-    if (&other != &lv && other.loaded && other.page == page && other.dirty) {
+  for (int l = 0; l < used_; ++l) {
+    Level& other = path_[l];
+    if (other.dirty && &other != &lv && other.loaded && other.page == page) {
       if (int e = write_level(other)) return e;
     }
   }
   if (int e = file_.read_page(page, lv.buf)) return e;
+  used_ = std::max(used_, level + 1);
   std::memset(lv.buf + kNdxPageSize, 0, kBufferSize - kNdxPageSize);
   if (count(lv) > keys_per_page_) return 92;
   lv.page = page;
@@ -184,9 +191,11 @@ int NdxIndex::load(int level, uint32_t page) {
 }
 
 int NdxIndex::flush() {
-  for (Level& lv : path_)
+  for (int l = 0; l < used_; ++l) {
+    Level& lv = path_[l];
     if (lv.loaded && lv.dirty)
       if (int e = write_level(lv)) return e;
+  }
   if (root_ != written_root_ || next_free_ != written_next_free_) {
     if (read_only_) return 10;
     uint8_t b[8];
@@ -209,19 +218,23 @@ int NdxIndex::descend(const uint8_t* key, size_t length, Bound bound) {
       if (path_[l].page == page) return 92;  // a cycle of pages
     if (int e = load(level, page)) return e;
     Level& lv = path_[level];
-    int n = count(lv);
-    int pos = 0;
-    while (pos < n) {
-      int c = compare(ref(lv, pos).key(), key, length);
-      if (bound == Bound::First ? c >= 0 : c > 0) break;
-      ++pos;
+    // The first entry whose key is >= the key (or > it): the keys of a page
+    // are in order, so a binary search finds the entry a scan would.
+    int lo = 0, hi = count(lv);
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      int c = compare(ref(lv, mid).key(), key, length);
+      if (bound == Bound::First ? c >= 0 : c > 0)
+        hi = mid;
+      else
+        lo = mid + 1;
     }
-    lv.pos = pos;
+    lv.pos = lo;
     if (!is_inner(lv)) {
       depth_ = level + 1;
       return 0;
     }
-    page = ref(lv, pos).child();
+    page = ref(lv, lo).child();
     if (page == 0) return 92;
   }
 }
@@ -526,6 +539,7 @@ int NdxIndex::insert_entry(int level, int pos, const uint8_t* new_entry, int tra
     if (int e = allocate_page(page_r)) return e;
     for (int l = depth_ - 1; l >= 0; --l) path_[l + 1] = path_[l];
     ++depth_;
+    used_ = std::max(used_, depth_);
     Level& root = path_[0];
     std::memset(root.buf, 0, sizeof root.buf);
     set_count(root, 1);

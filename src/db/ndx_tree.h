@@ -188,6 +188,7 @@ class NdxIndex {
 
   Level path_[kNdxMaxDepth];
   int depth_ = 0;  // levels of the path in use; the leaf is depth_ - 1
+  int used_ = 0;   // levels that may hold a page: every loaded level lies below it
   NdxPosition position_ = NdxPosition::None;
   uint32_t record_ = 0;
   char current_key_[kNdxMaxKeyLength + 1] = {};

@@ -649,8 +649,21 @@ TEST_F(NdxTreeTest, FailingFileOperationsGiveTheirNumbers) {
 
 // Long keys leave four keys to a page, so 200 keys need at least 50 leaves
 // and, with at most five children to an inner page, at least four levels.
+// The pool of index pages is switched off: these count what the path alone
+// holds.
 class NdxPathPagesTest : public NdxTreeTest {
  protected:
+  void SetUp() override {
+    NdxTreeTest::SetUp();
+    saved_limits_ = kor::db::index_page_cache_limits();
+    kor::db::set_index_page_cache_limits({0, 0});
+  }
+  void TearDown() override {
+    kor::db::set_index_page_cache_limits(saved_limits_);
+    NdxTreeTest::TearDown();
+  }
+  kor::db::IndexPageCacheLimits saved_limits_;
+  void follow_inserts_splits_new_roots_and_deletes();
   static constexpr int kKeyLength = 100;
   static std::string name(int i) {
     char b[8];
@@ -714,7 +727,9 @@ TEST_F(NdxPathPagesTest, ASearchReadsOnlyThePagesItsPathDoesNotHold) {
   EXPECT_EQ(ix->record(), 101u);
 }
 
-TEST_F(NdxPathPagesTest, HeldPagesFollowInsertsSplitsNewRootsAndDeletes) {
+// Inserts and deletes against the held pages; every key is then found by
+// this index and by one freshly opened.
+void NdxPathPagesTest::follow_inserts_splits_new_roots_and_deletes() {
   auto ix = build_and_reopen();
   ASSERT_TRUE(ix);
   std::map<std::string, uint32_t> live;
@@ -766,6 +781,132 @@ TEST_F(NdxPathPagesTest, HeldPagesFollowInsertsSplitsNewRootsAndDeletes) {
     if (n % 50 == 0) check_all("during the deletes");
   }
   check_all("after the deletes");
+}
+
+TEST_F(NdxPathPagesTest, HeldPagesFollowInsertsSplitsNewRootsAndDeletes) {
+  follow_inserts_splits_new_roots_and_deletes();
+}
+
+// ---- the pool of index pages
+
+class NdxPagePoolTest : public NdxPathPagesTest {
+ protected:
+  void SetUp() override {
+    NdxPathPagesTest::SetUp();
+    kor::db::set_index_page_cache_limits({});
+  }
+};
+
+TEST_F(NdxPagePoolTest, PooledPagesFollowInsertsSplitsNewRootsAndDeletes) {
+  follow_inserts_splits_new_roots_and_deletes();
+}
+
+TEST_F(NdxPagePoolTest, PagesReadOnceAreNotReadAgain) {
+  auto ix = build_and_reopen();
+  ASSERT_TRUE(ix);
+  auto found = [&](int i) {
+    EXPECT_EQ(ix->search(NdxKey::of_text(name(i))), 0) << name(i);
+    EXPECT_EQ(ix->record(), uint32_t(i + 1)) << name(i);
+  };
+  const int depth = reads_of([&] { found(0); });
+  EXPECT_GE(depth, 4);
+  // The largest key lies below another child of the root: every other
+  // level is read once, and then never again.
+  EXPECT_EQ(reads_of([&] { found(199); }), depth - 1);
+  EXPECT_EQ(reads_of([&] { found(0); }), 0);
+  // A whole pass reads every page at most once (the tree of 200 keys has
+  // far fewer pages than the pool holds); a second pass reads nothing.
+  int first_pass = reads_of([&] {
+    for (int i = 0; i < 200; ++i) found(i);
+  });
+  EXPECT_LE(first_pass, int(ix->next_free_page()));
+  EXPECT_EQ(reads_of([&] {
+              for (int i = 199; i >= 0; --i) found(i);
+              EXPECT_EQ(walk(*ix).size(), 200u);
+            }),
+            0);
+  // Closed and opened again, the index reads its pages afresh.
+  ASSERT_EQ(ix->close(), 0);
+  int err = -1;
+  ix = NdxIndex::open("C:\\T.NDX", false, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(reads_of([&] { found(0); }), depth);
+}
+
+TEST_F(NdxPagePoolTest, SmallBudgetsKeepResultsAndBoundThePool) {
+  auto ix = build_and_reopen();
+  ASSERT_TRUE(ix);
+  kor::db::set_index_page_cache_limits({2, 3});
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < 200; ++i) {
+      int j = (i * 37) % 200;
+      ASSERT_EQ(ix->search(NdxKey::of_text(name(j))), 0) << name(j);
+      EXPECT_EQ(ix->record(), uint32_t(j + 1)) << name(j);
+      EXPECT_LE(kor::db::index_page_cache_pages(), 5u);
+    }
+  }
+  // Keys inserted with the small budgets are found by a fresh index.
+  for (uint32_t r = 201; r <= 260; ++r)
+    ASSERT_EQ(ix->insert_key(NdxKey::of_text(name(int(r % 200)) + "X"), r), 0);
+  EXPECT_LE(kor::db::index_page_cache_pages(), 5u);
+  int err = -1;
+  auto fresh = NdxIndex::open("C:\\T.NDX", true, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(walk(*fresh), walk(*ix));
+  EXPECT_EQ(walk(*fresh).size(), 260u);
+}
+
+TEST_F(NdxPagePoolTest, TwoIndexFilesKeepTheirOwnPages) {
+  // Two files with the same page numbers and different keys, searched in
+  // turn: each finds its own records.
+  auto a = build_and_reopen();
+  ASSERT_TRUE(a);
+  NdxCreateOptions o;
+  o.key_length = kKeyLength;
+  o.key_text = "NAME";
+  int err = -1;
+  auto b = NdxIndex::create("C:\\U.NDX", o, err);
+  ASSERT_EQ(err, 0);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(b->insert_key(NdxKey::of_text(name(i)), uint32_t(1000 + i)), 0);
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(a->search(NdxKey::of_text(name(i))), 0);
+    EXPECT_EQ(a->record(), uint32_t(i + 1));
+    ASSERT_EQ(b->search(NdxKey::of_text(name(i))), 0);
+    EXPECT_EQ(b->record(), uint32_t(1000 + i));
+  }
+}
+
+TEST_F(NdxPagePoolTest, ChangesByAnotherOpeningAreSeenAfterAReload) {
+  auto ix = build_and_reopen();
+  ASSERT_TRUE(ix);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(ix->search(NdxKey::of_text(name(i))), 0);
+  // Another opening of the file (as another process would) adds keys that
+  // split pages and grow the tree.
+  {
+    int err = -1;
+    auto other = NdxIndex::open("C:\\T.NDX", false, err);
+    ASSERT_EQ(err, 0);
+    for (uint32_t r = 201; r <= 400; ++r)
+      ASSERT_EQ(other->insert_key(NdxKey::of_text(name(int(r % 200)) + "Y"), r), 0);
+    ASSERT_EQ(other->close(), 0);
+  }
+  ASSERT_EQ(ix->reload(), 0);
+  EXPECT_EQ(walk(*ix).size(), 400u);
+  ASSERT_EQ(ix->search(NdxKey::of_text(name(17) + "Y")), 0);
+  EXPECT_EQ(ix->record(), 217u);
+}
+
+TEST_F(NdxPagePoolTest, AFailedReadLeavesNoPageBehind) {
+  auto ix = build_and_reopen();
+  ASSERT_TRUE(ix);
+  kor::win::set_file_faults({.fail_read = 2});
+  int e = ix->search(NdxKey::of_text(name(50)));
+  kor::win::clear_file_faults();
+  EXPECT_EQ(e, 43);
+  // Read again from the file: the right record.
+  ASSERT_EQ(ix->search(NdxKey::of_text(name(50))), 0);
+  EXPECT_EQ(ix->record(), 51u);
+  EXPECT_EQ(walk(*ix).size(), 200u);
 }
 
 }  // namespace
