@@ -1,29 +1,41 @@
 #include "db/table_operations.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "interp/long_operation.h"
 
 namespace kor::db {
 
-std::string sort_key_of(const TableFile& table, const std::vector<int>& fields, size_t length) {
-  std::string key;
-  key.reserve(length);
+namespace {
+
+// The sort key of the current record into out (length bytes).
+void put_sort_key(const TableFile& table, const std::vector<int>& fields, size_t length, char* out) {
+  size_t at = 0;
   for (int f : fields) {
     std::string_view bytes = table.field_bytes(f);
+    size_t n = std::min(bytes.size(), length - at);
+    std::memcpy(out + at, bytes.data(), n);
     char type = table.fields()[size_t(f)].type;
-    size_t minus = (type == 'N' || type == 'F') ? bytes.find('-') : std::string_view::npos;
-    if (minus == std::string_view::npos) {
-      key += bytes;
-      continue;
+    if (type == 'N' || type == 'F') {
+      size_t minus = bytes.substr(0, n).find('-');
+      if (minus != std::string_view::npos) {
+        out[at + minus] = char(31);
+        for (size_t i = minus + 1; i < n; ++i)
+          if (out[at + i] >= '0' && out[at + i] <= '9') out[at + i] = char('9' - (out[at + i] - '0'));
+      }
     }
-    std::string text(bytes);
-    text[minus] = char(31);
-    for (size_t i = minus + 1; i < text.size(); ++i)
-      if (text[i] >= '0' && text[i] <= '9') text[i] = char('9' - (text[i] - '0'));
-    key += text;
+    at += n;
+    if (at == length) return;
   }
-  key.resize(length, '\0');
+  std::memset(out + at, 0, length - at);
+}
+
+}  // namespace
+
+std::string sort_key_of(const TableFile& table, const std::vector<int>& fields, size_t length) {
+  std::string key(length, '\0');
+  put_sort_key(table, fields, length, key.data());
   return key;
 }
 
@@ -48,8 +60,18 @@ int sort_table(TableFile& source, const SortOptions& options) {
     text.replace(text.find("%s"), 2, source.file_name());
     options.progress.message(text);
   }
+  // Without memo fields the entries carry the whole record after the key,
+  // so that the sorted records are written out as the runs are read back,
+  // without going back to the source record by record.
+  std::vector<int> memo_fields;
+  for (int i = 0; i < source.field_count(); ++i) {
+    char t = source.fields()[size_t(i)].type;
+    if (t == 'M' || t == 'P') memo_fields.push_back(i);
+  }
+  const bool carry = memo_fields.empty();
+  const size_t record_length = size_t(source.record_length());
   SortLayout layout;
-  layout.entry_size = key_length + 4;
+  layout.entry_size = key_length + 4 + (carry ? record_length : 0);
   layout.record_offset = 0;
   layout.key_offset = 4;
   layout.key_length = key_length;
@@ -65,8 +87,8 @@ int sort_table(TableFile& source, const SortOptions& options) {
     if (s) return s;
     uint32_t record = source.record_number();
     std::memcpy(entry.data(), &record, 4);
-    std::string key = sort_key_of(source, options.fields, key_length);
-    std::memcpy(entry.data() + 4, key.data(), key_length);
+    put_sort_key(source, options.fields, key_length, reinterpret_cast<char*>(entry.data()) + 4);
+    if (carry) std::memcpy(entry.data() + 4 + key_length, source.record(), record_length);
     if (int r = sorted.add(entry.data())) return r;
     if (options.progress.advance) options.progress.advance(++done);
     kor::interp::yield_step();
@@ -75,18 +97,25 @@ int sort_table(TableFile& source, const SortOptions& options) {
 
   TableFile target;
   if (int r = target.create(options.target, source.field_specs())) return r;
-  std::vector<int> memo_fields;
-  for (int i = 0; i < source.field_count(); ++i) {
-    char t = source.fields()[size_t(i)].type;
-    if (t == 'M' || t == 'P') memo_fields.push_back(i);
-  }
-  int result = 0;
+  // The records are written in large blocks through the target's window.
+  FileSlots& slots = target.slots();
+  int result = slots.set_mode(target.slot(), slots.mode(target.slot()) | kModeWriteBuffer);
   const uint8_t* e = nullptr;
-  while (!result && sorted.next(e) == 0) {
+  while (!result) {
+    // A run that cannot be read back ends the sort with its error, not with
+    // a shorter table.
+    int n = sorted.next(e);
+    if (n == kErrShortRead) break;
+    if ((result = n)) break;
+    if (carry) {
+      std::memcpy(target.record(), e + 4 + key_length, record_length);
+      result = target.append_buffer();
+      continue;
+    }
     uint32_t record;
     std::memcpy(&record, e, 4);
     if ((result = source.read_record(record))) break;
-    std::memcpy(target.record(), source.record(), size_t(source.record_length()));
+    std::memcpy(target.record(), source.record(), record_length);
     for (int f : memo_fields) {
       // The copy's memo field gets its own block in the new memo file.
       std::memset(target.field_place(f), ' ', size_t(target.fields()[size_t(f)].width));

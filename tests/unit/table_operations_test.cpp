@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "win/dos_path.h"
@@ -214,6 +216,51 @@ TEST_F(TableOperationsTest, SortThroughTheExternalMerge) {
   for (auto& w : want) want_names.push_back("R" + std::to_string(w.second));
   EXPECT_EQ(names("C:\\S.DBF"), want_names);
   EXPECT_TRUE(fs::is_empty(root_ / "TMP"));
+  // Every record of the copy is, byte for byte, the source record it names.
+  t.close();
+  auto records = [&](const char* file) {
+    std::ifstream in(root_ / file, std::ios::binary);
+    std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    uint32_t count;
+    uint16_t header, length;
+    std::memcpy(&count, b.data() + 4, 4);
+    std::memcpy(&header, b.data() + 8, 2);
+    std::memcpy(&length, b.data() + 10, 2);
+    std::vector<std::string> out;
+    for (uint32_t r = 0; r < count; ++r) out.push_back(b.substr(header + size_t(r) * length, length));
+    EXPECT_EQ(b.size(), header + size_t(count) * length) << file;
+    return out;
+  };
+  std::vector<std::string> source = records("T.DBF"), copy = records("S.DBF");
+  ASSERT_EQ(copy.size(), 2500u);
+  for (size_t r = 0; r < copy.size(); ++r) EXPECT_EQ(copy[r], source[size_t(want[r].second)]) << r;
+}
+
+TEST_F(TableOperationsTest, ASortWhoseRunsCannotBeReadBackFails) {
+  TableFile t;
+  std::vector<std::pair<std::string, double>> rows;
+  for (int i = 0; i < 600; ++i) rows.push_back({"R" + std::to_string(i), double((i * 37) % 600)});
+  make(t, rows);
+  SortOptions o;
+  o.target = "C:\\S";
+  o.fields = {1};
+  o.memory = 2048;
+  o.temp_directory = "C:\\TMP\\";
+  // Whichever of the reads a whole sort makes fails (the source's, the
+  // runs' as they are merged and read back, the copy's header), the sort
+  // reports it and leaves no temporary file behind.
+  kor::win::clear_file_faults();
+  ASSERT_EQ(sort_table(t, o), 0);
+  const int reads = kor::win::file_operation_counts().reads;
+  ASSERT_GT(reads, 20);
+  for (int k = 1; k <= reads; ++k) {
+    ASSERT_EQ(t.close(), 0);
+    ASSERT_EQ(t.open("C:\\T.DBF", 2), 0);
+    kor::win::set_file_faults({.fail_read = k});
+    EXPECT_EQ(sort_table(t, o), 43) << "read " << k;
+    kor::win::clear_file_faults();
+    EXPECT_TRUE(fs::is_empty(root_ / "TMP")) << "read " << k;
+  }
   t.close();
 }
 
