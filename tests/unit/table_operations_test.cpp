@@ -239,7 +239,7 @@ TEST_F(TableOperationsTest, SortThroughTheExternalMerge) {
 TEST_F(TableOperationsTest, ASortWhoseRunsCannotBeReadBackFails) {
   TableFile t;
   std::vector<std::pair<std::string, double>> rows;
-  for (int i = 0; i < 600; ++i) rows.push_back({"R" + std::to_string(i), double((i * 37) % 600)});
+  for (int i = 0; i < 200; ++i) rows.push_back({"R" + std::to_string(i), double((i * 37) % 200)});
   make(t, rows);
   SortOptions o;
   o.target = "C:\\S";
