@@ -88,6 +88,18 @@ void store_numeric(char* place, int width, int decimals, double value) {
 }
 
 void store_date(char* place, int width, kor::expr::DayNumber day) {
+  if (day != kor::expr::null_date) {
+    const kor::expr::CalendarDate c = kor::expr::decode_date(day);
+    if (c.year >= 0 && c.year <= 9999 && c.month >= 1 && c.month <= 12 && c.day >= 1 && c.day <= 31) {
+      // "%04d%02d%02d" without the formatted print.
+      const char text[8] = {char('0' + c.year / 1000),    char('0' + c.year / 100 % 10),
+                            char('0' + c.year / 10 % 10), char('0' + c.year % 10),
+                            char('0' + c.month / 10),     char('0' + c.month % 10),
+                            char('0' + c.day / 10),       char('0' + c.day % 10)};
+      store_character(place, width, std::string_view(text, sizeof text));
+      return;
+    }
+  }
   store_character(place, width, kor::expr::date_to_dtos(day));
 }
 

@@ -444,6 +444,44 @@ TEST(FormatStr, BufferFormMatchesText) {
   EXPECT_EQ(format_str_to(out, 5.0, 2046, 0, 2), 0u);
 }
 
+// Away from exact halves the digits are the C library's correctly rounded
+// ones: random values of every magnitude, against snprintf.
+TEST(PrintFixed, AgreesWithTheCLibraryAwayFromHalves) {
+  uint64_t state = 88172645463325252ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  char want[512], longer_text[512];
+  int compared = 0;
+  for (int i = 0; i < 200000; ++i) {
+    double x;
+    uint64_t bits = next();
+    switch (i % 4) {
+      case 0: std::memcpy(&x, &bits, sizeof x); break;                            // any double
+      case 1: x = double(int64_t(bits % 20000000) - 10000000) / 100; break;       // money
+      case 2: x = double(int64_t(bits % 2000000001) - 1000000000) / 1000; break;  // three decimals
+      default: x = std::ldexp(double(bits >> 11), int(bits % 120) - 100); break;  // around 1
+    }
+    if (!std::isfinite(x)) continue;
+    const int decimals = int(next() % 19);
+    if (std::fabs(x) >= 1e300 && decimals > 10) continue;
+    std::snprintf(want, sizeof want, "%.*f", decimals, x);
+    std::string got = print_fixed(x, decimals);
+    // Exact halves round away from zero here (the C library rounds them to
+    // even): those are the cases above.
+    std::snprintf(longer_text, sizeof longer_text, "%.*f", decimals + 1, x);
+    std::string longer = longer_text;
+    bool half = longer.back() == '5' && std::strtod(longer.c_str(), nullptr) == x;
+    if (half) continue;
+    ASSERT_EQ(got, want) << x << " " << decimals;
+    ++compared;
+  }
+  EXPECT_GT(compared, 150000);
+}
+
 TEST(PrintExponential, ThreeDigitExponentsAndHalves) {
   struct Case {
     double x;

@@ -8,6 +8,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -520,6 +522,33 @@ TEST_F(TableFileTest, TruncatingKeepsTheFirstRecordsAndAStructureCopies) {
   EXPECT_EQ(zapped.substr(4, 4), le32(0));
   EXPECT_EQ(zapped.back(), '\r');
   EXPECT_EQ(get("COPY.DBF"), zapped);
+}
+
+// Dates are stored as the eight digits of the calendar: every day from 1901
+// to 2099 (where every calendar rule agrees) against the standard library's
+// calendar, every third day of the years 1 to 9999 as the date text of the
+// language gives it, and a narrower field cut on the right.
+TEST(FieldCodec, StoresDatesAsTheirCalendarDigits) {
+  using namespace std::chrono;
+  const kor::expr::DayNumber epoch = *kor::expr::encode_date(1970, 1, 1);
+  char buf[8];
+  for (sys_days d = sys_days{year{1901} / January / 1}; d <= sys_days{year{2099} / December / 31};
+       d += days{1}) {
+    const year_month_day ymd{d};
+    char want[16];
+    std::snprintf(want, sizeof want, "%04d%02u%02u", int(ymd.year()), unsigned(ymd.month()),
+                  unsigned(ymd.day()));
+    store_date(buf, 8, epoch + kor::expr::DayNumber(d.time_since_epoch().count()));
+    ASSERT_EQ(std::string(buf, 8), want);
+  }
+  for (kor::expr::DayNumber n = *kor::expr::encode_date(1, 1, 1); n <= *kor::expr::encode_date(9999, 12, 31);
+       n += 3) {
+    store_date(buf, 8, n);
+    ASSERT_EQ(std::string(buf, 8), kor::expr::date_to_dtos(n)) << n;
+  }
+  char narrow[6];
+  store_date(narrow, 6, *kor::expr::encode_date(2023, 2, 1));
+  EXPECT_EQ(std::string(narrow, 6), "202302");
 }
 
 TEST(FieldCodec, StoresAndReadsEveryType) {
