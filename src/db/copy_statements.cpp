@@ -105,12 +105,40 @@ HandlerResult copy_to_text_statement() {
     buffer.clear();
   };
   Scope s = statement_scope();
-  std::vector<TextField> values;
+  std::vector<TextField> values(fields.size());
+  // The display texts of the dates met so far, by their stored bytes (a
+  // table holds few distinct dates; the current date format is fixed for
+  // the statement).
+  std::string last_stored, last_text;
+  buffer.reserve((1 << 20) + 8192);
   for (bool on = a.scope_first(s); on; on = a.scope_next(s)) {
-    values.clear();
-    for (int i : fields) values.push_back(text_field(a, i));
-    buffer += (flags & kSdf) ? sdf_line(values) : delimited_line(values, with);
-    drain(1 << 16);
+    TableFile& t = a.table();
+    if (flags & kSdf) {
+      // The line straight into the buffer, as sdf_line makes it.
+      for (int i : fields) {
+        const FieldInfo& f = t.fields()[static_cast<size_t>(i)];
+        std::string_view stored = t.field_bytes(i);
+        switch (f.type) {
+          case 'C':
+          case 'N':
+          case 'F': buffer.append(stored); break;
+          case 'D':
+            if (stored != last_stored) {
+              last_stored.assign(stored);
+              last_text = text_field(a, i).text;
+            }
+            buffer += last_text;
+            break;
+          case 'L': buffer += read_logical(stored) ? 'Y' : 'N'; break;
+          default: buffer += text_field(a, i).text; break;
+        }
+      }
+      buffer += "\r\n";
+    } else {
+      for (size_t k = 0; k < fields.size(); ++k) values[k] = text_field(a, fields[k]);
+      buffer += delimited_line(values, with);
+    }
+    drain(1 << 20);
     kor::interp::yield_step();
   }
   drain(0);
@@ -127,11 +155,18 @@ HandlerResult append_from_text_statement() {
   char with = static_cast<char>(g_clauses.second_word ? g_clauses.second_word : '"');
   if (flags & kBlank) with = ' ';
   a.flush();
-  std::string data;
-  if (kor::win::read_whole_file(g_clauses.file_name_1, data)) raise_error(kCannotCreateFile);
+  int open_error = 0;
+  kor::win::File file = kor::win::File::open(g_clauses.file_name_1, kor::win::FileAccess::Read, open_error);
+  if (!file.is_open()) raise_error(kCannotCreateFile);
   std::vector<int> widths;
   for (int i : fields) widths.push_back(a.table().fields()[static_cast<size_t>(i)].width);
-  for (const std::string& line : split_text_lines(data, kTabSize)) {
+  // The file is read in blocks, one line at a time: a text of any size.
+  TextLineReader reader([&](char* buffer, size_t count) { return file.read(buffer, count); }, kTabSize);
+  std::string line;
+  for (;;) {
+    int got = reader.next(line);
+    if (got < 0) raise_error(kReadFailed);
+    if (got == 0) break;
     kor::interp::yield_step();
     std::vector<std::string> items =
         (flags & kSdf) ? sdf_items(line, widths) : delimited_items(line, fields.size(), with);

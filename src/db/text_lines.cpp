@@ -46,6 +46,29 @@ std::string delimited_line(const std::vector<TextField>& fields, char delimiter)
   return line + "\r\n";
 }
 
+namespace {
+
+// One byte of the input: true when it ended the line in cur (a carriage
+// return).  A line feed is dropped, a tab expanded, the line cut at the
+// limit; the caller stops at 0x1A.
+inline bool take_byte(char c, std::string& cur, bool& open, size_t tab) {
+  if (c == '\n') return false;
+  if (c == '\r') {
+    open = false;
+    return true;
+  }
+  open = true;
+  if (c == '\t') {
+    size_t to = (cur.size() / tab + 1) * tab;
+    while (cur.size() < to && cur.size() < kTextLineLimit) cur += ' ';
+  } else if (cur.size() < kTextLineLimit) {
+    cur += c;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<std::string> split_text_lines(std::string_view data, int tab_size) {
   std::vector<std::string> lines;
   std::string cur;
@@ -53,23 +76,49 @@ std::vector<std::string> split_text_lines(std::string_view data, int tab_size) {
   const size_t tab = tab_size > 0 ? static_cast<size_t>(tab_size) : 1;
   for (char c : data) {
     if (c == '\x1a') break;
-    if (c == '\n') continue;
-    if (c == '\r') {
+    if (take_byte(c, cur, open, tab)) {
       lines.push_back(std::move(cur));
       cur.clear();
-      open = false;
-      continue;
-    }
-    open = true;
-    if (c == '\t') {
-      size_t to = (cur.size() / tab + 1) * tab;
-      while (cur.size() < to && cur.size() < kTextLineLimit) cur += ' ';
-    } else if (cur.size() < kTextLineLimit) {
-      cur += c;
     }
   }
   if (open) lines.push_back(std::move(cur));
   return lines;
+}
+
+TextLineReader::TextLineReader(Source read, int tab_size)
+    : read_(std::move(read)), tab_(tab_size > 0 ? static_cast<size_t>(tab_size) : 1), block_(1 << 16) {}
+
+int TextLineReader::next(std::string& line) {
+  line.clear();
+  bool open = false;
+  while (!ended_) {
+    if (at_ == have_) {
+      int64_t n = read_(block_.data(), block_.size());
+      if (n < 0) return -1;
+      if (n == 0) {
+        ended_ = true;
+        break;
+      }
+      at_ = 0;
+      have_ = static_cast<size_t>(n);
+    }
+    // Plain bytes up to the next control byte go in at once.
+    while (at_ < have_) {
+      char c = block_[at_];
+      if (c == '\x1a') {
+        ended_ = true;
+        break;
+      }
+      ++at_;
+      if (static_cast<unsigned char>(c) >= ' ' && line.size() < kTextLineLimit) {
+        line += c;
+        open = true;
+        continue;
+      }
+      if (take_byte(c, line, open, tab_)) return 1;
+    }
+  }
+  return open ? 1 : 0;
 }
 
 std::vector<std::string> sdf_items(std::string_view line, const std::vector<int>& widths) {

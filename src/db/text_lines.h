@@ -25,6 +25,8 @@
 //              of the line.  Items are cut at 255 characters; a line with
 //              fewer items than fields leaves the rest blank.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +51,26 @@ std::string sdf_line(const std::vector<TextField>& fields);
 std::string delimited_line(const std::vector<TextField>& fields, char delimiter = '"');
 
 std::vector<std::string> split_text_lines(std::string_view data, int tab_size);
+
+// The same lines one at a time from a source of bytes (a file read in
+// blocks), so that a text of any size takes one block and one line of
+// memory.  read fills the buffer with up to count bytes and returns how many
+// it gave (0 at the end of the data, -1 when reading failed).
+class TextLineReader {
+ public:
+  using Source = std::function<int64_t(char* buffer, size_t count)>;
+  TextLineReader(Source read, int tab_size);
+  // 1 with the next line in line, 0 when the input has ended, -1 when the
+  // source failed.
+  int next(std::string& line);
+
+ private:
+  Source read_;
+  size_t tab_;
+  std::vector<char> block_;
+  size_t at_ = 0, have_ = 0;
+  bool ended_ = false;
+};
 
 std::vector<std::string> sdf_items(std::string_view line, const std::vector<int>& widths);
 

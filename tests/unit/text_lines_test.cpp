@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,58 @@ TEST(TextLines, SplitsDataIntoLines) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], std::string(4383, 'z'));
   EXPECT_EQ(lines[1], "ok");
+}
+
+// Lines read from a source in blocks of every small size are the lines of
+// the whole data, for the hand-made cases and for random data full of line
+// ends, tabs, 0x1A and long lines; a failing source is reported.
+TEST(TextLines, ReaderGivesTheLinesOfTheWholeData) {
+  auto read_all = [](const std::string& data, size_t block, int tab) {
+    size_t at = 0;
+    kor::db::TextLineReader reader(
+        [&](char* buf, size_t count) -> int64_t {
+          size_t n = std::min({count, block, data.size() - at});
+          std::memcpy(buf, data.data() + at, n);
+          at += n;
+          return int64_t(n);
+        },
+        tab);
+    Items lines;
+    std::string line;
+    int r;
+    while ((r = reader.next(line)) == 1) lines.push_back(line);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(reader.next(line), 0);  // ended stays ended
+    return lines;
+  };
+  std::vector<std::string> datas = {"a\r\n\r\nb\tc\r\nlast",
+                                    "x\r\n\x1a\r\nafter the end",
+                                    "x\r\ny\x1a",
+                                    "abc\r\n",
+                                    "a\nb\r",
+                                    "\tx",
+                                    "ab\tc",
+                                    "",
+                                    std::string(5000, 'z') + "\r\nok"};
+  uint32_t state = 12345;
+  for (int k = 0; k < 40; ++k) {
+    std::string d;
+    const char pick[] = "ab\t\r\n \x01\x1a";
+    for (int i = 0; i < 3000; ++i) {
+      state = state * 1103515245 + 12345;
+      int r = int(state >> 16) % 100;
+      d += r < 60 ? 'q' : r < 62 && k % 2 ? std::string(900, 'w')[0] : pick[r % 8];
+      if (r == 99 && k % 3 == 0) d += std::string(4500, 'L');
+    }
+    datas.push_back(d);
+  }
+  for (const std::string& d : datas)
+    for (size_t block : {size_t(1), size_t(2), size_t(7), size_t(4096), size_t(1) << 20})
+      for (int tab : {1, 4, 8})
+        ASSERT_EQ(read_all(d, block, tab), kor::db::split_text_lines(d, tab)) << block;
+  kor::db::TextLineReader failing([](char*, size_t) -> int64_t { return -1; }, 4);
+  std::string line;
+  EXPECT_EQ(failing.next(line), -1);
 }
 
 TEST(TextLines, ReadsDelimitedItems) {
