@@ -134,7 +134,9 @@ def check_report(data):
     path = find_file(data, "benchrep.txt")
     if not path:
         return "benchrep.txt not written"
-    detail = re.compile(rb"^ *\d+ +CUST\d{8}-[A-Z]{6} +\d+\.\d\d\s*$")
+    # The ID column shows the number with the current decimals (two), cut at
+    # the column's width of 8.
+    detail = re.compile(rb"^ *[\d.]+ +CUST\d{8}-[A-Z]{6} +\d+\.\d\d\s*$")
     lines = 0
     total = False
     with open(path, "rb") as f:
@@ -155,6 +157,8 @@ def check(name, out, data):
             want = f.read().split()
     else:
         want = {"copy_sdf": ["copied"], "append_sdf": ["1000000"], "report_file": ["reported"]}[name]
+    if name == "report_file":
+        got = got[-1:]  # the report's lines go to the screen too
     if got != want:
         return "MISMATCH got %r want %r" % (got, want)
     if name == "dbf_append":

@@ -78,16 +78,31 @@ class StatementSink : public ReportSink {
   // Closes the file; a write that failed is the error.
   void finish() {
     if (!file_.is_open()) return;
+    drain();
     int err = file_.close();
     if (failed_ || err) raise_error(kWriteFailed);
   }
+  // A report ended by an error keeps the lines it made.
+  ~StatementSink() override {
+    if (file_.is_open()) drain();
+  }
 
  private:
+  // The lines are gathered and written in blocks.
+  static constexpr size_t kBlock = 1 << 16;
   void put(const std::string& s) {
     if (!file_.is_open() || failed_) return;
-    if (file_.write(s.data(), s.size()) != static_cast<int64_t>(s.size())) failed_ = true;
+    pending_ += s;
+    if (pending_.size() >= kBlock) drain();
+  }
+  void drain() {
+    if (!failed_ && !pending_.empty() &&
+        file_.write(pending_.data(), pending_.size()) != static_cast<int64_t>(pending_.size()))
+      failed_ = true;
+    pending_.clear();
   }
   kor::win::File file_;
+  std::string pending_;
   bool failed_ = false;
 };
 
