@@ -7,9 +7,12 @@
 // the scope, FOR and WHILE.
 #include "db/copy_statements.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/field_codec.h"
@@ -23,6 +26,7 @@
 #include "interp/instructions.h"
 #include "interp/interpreter.h"
 #include "interp/long_operation.h"
+#include "interp/set_options.h"
 #include "interp/value_stack.h"
 #include "interp/variables.h"
 #include "win/file_io.h"
@@ -84,6 +88,40 @@ TextField text_field(WorkArea& a, int i) {
   return out;
 }
 
+// The SDF text of one stored field appended to out, as text_field makes it.
+// The display texts of dates are kept by their eight stored bytes (a table
+// holds few distinct dates, and the date format stays for the statement);
+// at most a few thousand are kept.
+struct DateTexts {
+  std::unordered_map<uint64_t, std::string> texts;
+};
+void append_sdf_text(std::string& out, char type, std::string_view stored, DateTexts& dates) {
+  switch (type) {
+    case 'D': {
+      char buf[32];
+      if (stored.size() != 8) {
+        format_date_text(buf, read_date(stored));
+        out += buf;
+        break;
+      }
+      uint64_t key;
+      std::memcpy(&key, stored.data(), 8);
+      auto it = dates.texts.find(key);
+      if (it == dates.texts.end()) {
+        if (dates.texts.size() >= 4096) dates.texts.clear();
+        format_date_text(buf, read_date(stored));
+        it = dates.texts.emplace(key, buf).first;
+      }
+      out += it->second;
+      break;
+    }
+    case 'L': out += read_logical(stored) ? 'Y' : 'N'; break;
+    case 'M': out += read_memo_block(stored) != 0 ? "NOTE" : "note"; break;
+    case 'P': out += read_memo_block(stored) != 0 ? "PICT" : "pict"; break;
+    default: out.append(stored); break;
+  }
+}
+
 HandlerResult copy_to_text_statement() {
   ClauseReset reset;
   WorkArea& a = area_with_table(g_clauses.target_area);
@@ -106,40 +144,55 @@ HandlerResult copy_to_text_statement() {
   };
   Scope s = statement_scope();
   std::vector<TextField> values(fields.size());
-  // The display texts of the dates met so far, by their stored bytes (a
-  // table holds few distinct dates; the current date format is fixed for
-  // the statement).
-  std::string last_stored, last_text;
+  DateTexts dates;
   buffer.reserve((1 << 20) + 8192);
-  for (bool on = a.scope_first(s); on; on = a.scope_next(s)) {
-    TableFile& t = a.table();
-    if (flags & kSdf) {
-      // The line straight into the buffer, as sdf_line makes it.
-      for (int i : fields) {
-        const FieldInfo& f = t.fields()[static_cast<size_t>(i)];
-        std::string_view stored = t.field_bytes(i);
-        switch (f.type) {
-          case 'C':
-          case 'N':
-          case 'F': buffer.append(stored); break;
-          case 'D':
-            if (stored != last_stored) {
-              last_stored.assign(stored);
-              last_text = text_field(a, i).text;
-            }
-            buffer += last_text;
-            break;
-          case 'L': buffer += read_logical(stored) ? 'Y' : 'N'; break;
-          default: buffer += text_field(a, i).text; break;
+  TableFile& t = a.table();
+  const bool whole = s.kind == kScopeAll && !s.for_condition && !s.while_condition && !a.filter() &&
+                     !a.navigator() && a.relations().empty() && !g_set.value[kSetDeleted];
+  if ((flags & kSdf) && whole) {
+    // Every record in file order, each visible: read straight from the file
+    // in large blocks, and the area left past the last record as the scope
+    // loop leaves it.
+    const size_t length = static_cast<size_t>(t.record_length());
+    const uint32_t count = t.record_count();
+    const uint32_t per_block = static_cast<uint32_t>(std::max<size_t>(1, (1 << 20) / length));
+    std::vector<char> block(static_cast<size_t>(per_block) * length);
+    for (uint32_t n = 1; n <= count && !failed; n += per_block) {
+      const uint32_t k = std::min(per_block, count - n + 1);
+      const int64_t at = t.header_length() + int64_t(n - 1) * int64_t(length);
+      if (int err = t.slots().read_at(t.slot(), at, block.data(), size_t(k) * length)) raise_error(err);
+      for (uint32_t r = 0; r < k; ++r) {
+        const char* record = block.data() + size_t(r) * length;
+        for (int i : fields) {
+          const FieldInfo& f = t.fields()[static_cast<size_t>(i)];
+          append_sdf_text(buffer, f.type, std::string_view(record + f.offset, static_cast<size_t>(f.width)),
+                          dates);
         }
+        buffer += "\r\n";
+        drain(1 << 20);
+        kor::interp::yield_step();
       }
-      buffer += "\r\n";
-    } else {
-      for (size_t k = 0; k < fields.size(); ++k) values[k] = text_field(a, fields[k]);
-      buffer += delimited_line(values, with);
     }
-    drain(1 << 20);
-    kor::interp::yield_step();
+    if (count == 0) {
+      a.go_top();
+    } else {
+      a.read(count);
+      a.to_eof();
+    }
+  } else {
+    for (bool on = a.scope_first(s); on; on = a.scope_next(s)) {
+      if (flags & kSdf) {
+        // The line straight into the buffer, as sdf_line makes it.
+        for (int i : fields)
+          append_sdf_text(buffer, t.fields()[static_cast<size_t>(i)].type, t.field_bytes(i), dates);
+        buffer += "\r\n";
+      } else {
+        for (size_t k = 0; k < fields.size(); ++k) values[k] = text_field(a, fields[k]);
+        buffer += delimited_line(values, with);
+      }
+      drain(1 << 20);
+      kor::interp::yield_step();
+    }
   }
   drain(0);
   if (file.close() || failed) raise_error(kWriteFailed);
