@@ -216,15 +216,21 @@ HandlerResult append_from_text_statement() {
   // The file is read in blocks, one line at a time: a text of any size.
   TextLineReader reader([&](char* buffer, size_t count) { return file.read(buffer, count); }, kTabSize);
   std::string line;
+  std::vector<std::string> items;
   for (;;) {
     int got = reader.next(line);
     if (got < 0) raise_error(kReadFailed);
     if (got == 0) break;
     kor::interp::yield_step();
-    std::vector<std::string> items =
-        (flags & kSdf) ? sdf_items(line, widths) : delimited_items(line, fields.size(), with);
+    size_t count = 0;
+    if (flags & kSdf) {
+      count = sdf_items(line, widths, items);
+    } else {
+      items = delimited_items(line, fields.size(), with);
+      count = items.size();
+    }
     if (int err = a.table().start_append()) raise_error(err);
-    for (size_t k = 0; k < items.size() && k < fields.size(); ++k) {
+    for (size_t k = 0; k < count && k < fields.size(); ++k) {
       Value v;
       v.kind = kCharacter;
       v.str = items[k].c_str();

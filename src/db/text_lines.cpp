@@ -1,5 +1,7 @@
 #include "db/text_lines.h"
 
+#include <algorithm>
+
 namespace kor::db {
 
 namespace {
@@ -102,19 +104,25 @@ int TextLineReader::next(std::string& line) {
       at_ = 0;
       have_ = static_cast<size_t>(n);
     }
-    // Plain bytes up to the next control byte go in at once.
     while (at_ < have_) {
-      char c = block_[at_];
+      // Plain bytes up to the next control byte go in at once.
+      const char* from = block_.data() + at_;
+      const char* end = block_.data() + have_;
+      const char* to = from;
+      while (to < end && static_cast<unsigned char>(*to) >= ' ') ++to;
+      if (to > from) {
+        size_t room = line.size() < kTextLineLimit ? kTextLineLimit - line.size() : 0;
+        line.append(from, std::min(room, static_cast<size_t>(to - from)));
+        open = true;
+        at_ += static_cast<size_t>(to - from);
+        continue;
+      }
+      char c = *from;
       if (c == '\x1a') {
         ended_ = true;
         break;
       }
       ++at_;
-      if (static_cast<unsigned char>(c) >= ' ' && line.size() < kTextLineLimit) {
-        line += c;
-        open = true;
-        continue;
-      }
       if (take_byte(c, line, open, tab_)) return 1;
     }
   }
@@ -123,14 +131,22 @@ int TextLineReader::next(std::string& line) {
 
 std::vector<std::string> sdf_items(std::string_view line, const std::vector<int>& widths) {
   std::vector<std::string> items;
-  if (line.size() < 2) return items;
-  size_t at = 0;
+  size_t n = sdf_items(line, widths, items);
+  items.resize(n);
+  return items;
+}
+
+size_t sdf_items(std::string_view line, const std::vector<int>& widths, std::vector<std::string>& items) {
+  if (line.size() < 2) return 0;
+  size_t at = 0, n = 0;
   for (int w : widths) {
     if (at >= line.size()) break;
-    items.push_back(item(line.substr(at, static_cast<size_t>(w > 0 ? w : 0))));
+    std::string_view piece = line.substr(at, static_cast<size_t>(w > 0 ? w : 0)).substr(0, kTextItemLimit);
+    if (n == items.size()) items.emplace_back();
+    items[n++].assign(piece);
     at += static_cast<size_t>(w > 0 ? w : 0);
   }
-  return items;
+  return n;
 }
 
 std::vector<std::string> delimited_items(std::string_view line, size_t fields, char with) {

@@ -73,6 +73,9 @@ class TextLineReader {
 };
 
 std::vector<std::string> sdf_items(std::string_view line, const std::vector<int>& widths);
+// The same items into the first strings of items (grown when needed, the
+// strings reused from line to line): the number of items.
+size_t sdf_items(std::string_view line, const std::vector<int>& widths, std::vector<std::string>& items);
 
 // with: the statement's WITH character ('"' when none; ' ' for WITH BLANK).
 std::vector<std::string> delimited_items(std::string_view line, size_t fields, char with = '"');

@@ -98,6 +98,22 @@ TEST(TextLines, ReaderGivesTheLinesOfTheWholeData) {
   EXPECT_EQ(failing.next(line), -1);
 }
 
+// Items read into strings kept from the line before: only the count given
+// counts, and each holds this line's text alone.
+TEST(TextLines, SdfItemsReuseTheStringsOfTheLineBefore) {
+  std::vector<std::string> items;
+  EXPECT_EQ(kor::db::sdf_items("abcdefghij", {3, 3, 3}, items), 3u);
+  EXPECT_EQ(items, (Items{"abc", "def", "ghi"}));
+  EXPECT_EQ(kor::db::sdf_items("xy", {3, 3, 3}, items), 1u);
+  EXPECT_EQ(items[0], "xy");
+  EXPECT_EQ(kor::db::sdf_items("x", {3, 3, 3}, items), 0u);  // shorter than 2: a blank record
+  EXPECT_EQ(kor::db::sdf_items("12345", {3, 3, 3}, items), 2u);
+  EXPECT_EQ(items[0], "123");
+  EXPECT_EQ(items[1], "45");
+  EXPECT_EQ(kor::db::sdf_items(std::string(300, 'a'), {280}, items), 1u);
+  EXPECT_EQ(items[0], std::string(255, 'a'));  // cut at 255
+}
+
 TEST(TextLines, ReadsDelimitedItems) {
   struct Case {
     std::string line;
