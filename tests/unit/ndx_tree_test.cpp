@@ -136,6 +136,40 @@ TEST(KeyCompareTest, CharacterAndNumericRoutines) {
   EXPECT_EQ(compare_key_numbers(-0.0, 0.0), 0);
 }
 
+// The sort-key comparison against the rule itself, byte by byte: random keys
+// of every length up to 40, of bytes drawn mostly from letters of both cases
+// and the bytes around them, zero, and bytes above 127, each compared with a
+// copy changed in one or two places.
+TEST(KeyCompareTest, SortKeysFollowTheByteRule) {
+  auto rule = [](KeyOrder order, const uint8_t* a, const uint8_t* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      uint8_t x = a[i], y = b[i];
+      if (order == KeyOrder::CharacterAnyCase) x = fold_key_byte(x), y = fold_key_byte(y);
+      if (x != y) return x < y ? -1 : 1;
+      if (x == 0) break;
+    }
+    return 0;
+  };
+  const uint8_t pool[] = {'a', 'z', 'A', 'Z',  '`',  '{',  '@',  '[',  'm',
+                          'M', 0,   1,   0x7f, 0x80, 0xe1, 0xfa, 0xff, ' '};
+  std::mt19937 rng{5};
+  int unequal = 0;
+  for (int k = 0; k < 200000; ++k) {
+    const size_t n = rng() % 41;
+    uint8_t a[48], b[48];
+    for (size_t i = 0; i < n; ++i) a[i] = pool[rng() % sizeof pool];
+    std::memcpy(b, a, n);
+    for (int c = int(rng() % 3); c > 0 && n > 0; --c) b[rng() % n] = pool[rng() % sizeof pool];
+    for (KeyOrder order : {KeyOrder::Character, KeyOrder::CharacterAnyCase}) {
+      int want = rule(order, a, b, n);
+      ASSERT_EQ(compare_sort_keys(order, a, b, n), want) << k;
+      ASSERT_EQ(compare_sort_keys(order, b, a, n), -want) << k;
+      unequal += want != 0;
+    }
+  }
+  EXPECT_GT(unequal, 100000);
+}
+
 // ---- layout of a new file and of the first split
 
 TEST_F(NdxTreeTest, NewFileIsHeaderAndOneEmptyPage) {
