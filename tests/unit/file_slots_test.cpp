@@ -145,6 +145,44 @@ TEST_F(FileSlotsTest, SequentialAndBackwardReadsGoThroughTheWindow) {
   EXPECT_EQ(slots.error(), 83);
 }
 
+// Reads far apart (records in index order, searches) take one system read
+// each and the right bytes, a record across a block boundary included; a
+// walk on from one of them goes on through whole windows; a write gathered
+// in the window is seen by every read and reaches the file.
+TEST_F(FileSlotsTest, ReadsFarApartTakeTheirBlocksAndAgreeWithWrites) {
+  const size_t size = 1000000, record = 61;
+  std::string expected = pattern_file(size);
+  put("JUMP.DBF", expected);
+  FileSlots slots;
+  int s = slots.open("JUMP.DBF", 3 | kModeReadBuffer | kModeWriteBuffer);
+  ASSERT_GE(s, 0);
+  char buf[record];
+  ASSERT_EQ(slots.read_at(s, 0, buf, record), 0);
+  kor::win::set_file_faults({});
+  for (int k = 1; k <= 200; ++k) {
+    const size_t at = (size_t(k) * 7919 * record) % (size - record);
+    ASSERT_EQ(slots.read_at(s, static_cast<int64_t>(at), buf, record), 0) << at;
+    ASSERT_EQ(std::string(buf, record), expected.substr(at, record)) << at;
+  }
+  EXPECT_LE(kor::win::file_operation_counts().reads, 200);
+  // From a far read on, record after record: a window at a time.
+  kor::win::set_file_faults({});
+  for (size_t at = 500000; at < 500000 + 300 * record; at += record) {
+    ASSERT_EQ(slots.read_at(s, static_cast<int64_t>(at), buf, record), 0) << at;
+    ASSERT_EQ(std::string(buf, record), expected.substr(at, record)) << at;
+  }
+  EXPECT_LE(kor::win::file_operation_counts().reads, 3);
+  // A gathered write, then reads far away and back.
+  ASSERT_EQ(slots.write_at(s, 700000, "NEWBYTES", 8), 0);
+  expected.replace(700000, 8, "NEWBYTES");
+  for (size_t at : {size_t(100), size_t(699990), size_t(900000), size_t(699996)}) {
+    ASSERT_EQ(slots.read_at(s, static_cast<int64_t>(at), buf, record), 0) << at;
+    ASSERT_EQ(std::string(buf, record), expected.substr(at, record)) << at;
+  }
+  ASSERT_EQ(slots.close(s), 0);
+  EXPECT_EQ(get("JUMP.DBF"), expected);
+}
+
 TEST_F(FileSlotsTest, UnbufferedReadsAreOneSystemCallEach) {
   put("F.BIN", pattern_file(1000));
   FileSlots slots;
