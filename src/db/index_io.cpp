@@ -146,9 +146,11 @@ class PagePool {
   uint32_t random_ = 2463534242u;
 };
 
+// Never destroyed: index files closed by the destructors of other static
+// objects at the end of the process still find it.
 PagePool& pool() {
-  static PagePool p;
-  return p;
+  static PagePool* p = new PagePool;
+  return *p;
 }
 
 uint32_t g_next_file_id = 1;
