@@ -430,13 +430,20 @@ void Compiler::st_list(bool display) {
   }
   begin_record();
   if (accept_word("STRUCTURE")) {
-    if (!at_end()) {
-      if (peek().text != "IN") fail("Unexpected " + peek().text);
-      next();
-      in_area_clause();
+    int flag = display ? 1 : 0;
+    while (!at_end()) {
+      const Token& t = next();
+      if (t.text == "IN") {
+        in_area_clause();
+      } else if (is_word(t, "TO")) {
+        expect_word("PRINTER");
+        flag |= 4;
+      } else {
+        fail("Unexpected " + t.text);
+      }
     }
     emit(item::kFlagWord);
-    emit(display ? 1 : 0);
+    emit(static_cast<uint16_t>(flag));
     emit(op::kListStructure);
     end_record();
     return;

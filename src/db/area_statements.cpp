@@ -532,10 +532,18 @@ class Pages {
   int left_;
 };
 
+// This build has no printer: a listing TO PRINTER is refused before a line
+// is written, so that nothing meant for paper lands on the screen alone.
+constexpr int kToPrinterFlag = 4;
+void refuse_printer(const char* list, const char* display) {
+  if (g_clauses.flag_word & kToPrinterFlag) statement_not_available(g_clauses.flag_word & 1 ? display : list);
+}
+
 // Flag word: bit 0 the pausing form (DISPLAY), bit 1 OFF, bit 2 TO PRINTER.
 HandlerResult list_statement() {
   ClauseReset reset;
   WorkArea& a = target();
+  refuse_printer("LIST TO PRINTER", "DISPLAY TO PRINTER");
   const bool off = (g_clauses.flag_word & 2) != 0;
   const bool pausing = (g_clauses.flag_word & 1) && !(g_clauses.flag_word & 4);
   Pages pages(pausing, true);
@@ -569,6 +577,7 @@ const char* type_name(char type) {
 HandlerResult list_structure_statement() {
   ClauseReset reset;
   WorkArea& a = target();
+  refuse_printer("LIST STRUCTURE TO PRINTER", "DISPLAY STRUCTURE TO PRINTER");
   TableFile& t = a.table();
   char buf[200];
   std::string text = "\r\nStructure for database: " + t.file_name();
