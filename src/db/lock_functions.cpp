@@ -89,6 +89,7 @@ void register_lock_functions() {
   set_function_body(fn::kNeterr, fn_neterr);
   set_function_body(fn::kRetrycnt, fn_zero_count);
   set_function_body(fn::kWaitcnt, fn_zero_count);
+  set_function_body(fn::kTimeout, fn_zero_count);
   set_function_body(fn::kStation, fn_no_name);
   set_function_body(fn::kUsername, fn_no_name);
   set_function_body(fn::kNetname, fn_netname);
