@@ -484,6 +484,14 @@ void Compiler::st_set_filter() {
   if (!at_end()) {
     emit(clause::kCondition);
     emit_inline_block();
+    // SET FILTER TO condition KEY start: the range of the master index
+    // from the starting key on, as long as the condition holds.
+    if (accept_word("KEY")) {
+      emit(clause::kSecondCondition);
+      emit_inline_block();
+      emit(item::kFlagWord);
+      emit(1);
+    }
   }
   emit(op::kSetFilter);
   end_record();

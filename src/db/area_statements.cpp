@@ -291,6 +291,13 @@ HandlerResult set_filter_statement() {
   if (g_clauses.condition) {
     auto f = std::make_unique<Filter>();
     f->condition = copy_block(g_clauses.condition);
+    // Flag bit 0 asks for a starting key (the second condition block); it
+    // makes a filter of kind 1 only while an index orders the area.
+    if ((g_clauses.flag_word & 1) && g_clauses.second_condition && a.navigator() &&
+        a.navigator()->has_keys()) {
+      f->kind = 1;
+      f->start_key = copy_block(g_clauses.second_condition);
+    }
     a.set_filter(std::move(f));
   }
   a.go_top();

@@ -345,7 +345,17 @@ void WorkArea::go_top() {
     to_bof();  // an empty table is at both ends
     return;
   }
-  uint32_t n = navigator_ ? navigator_->first(*this) : 1;
+  uint32_t n = 0;
+  if (filter_ && filter_->kind == 1 && navigator_ && navigator_->has_keys()) {
+    // A filter with a starting key: its range begins where SEEK of the key
+    // stops (the soft-seek switch decides about a missing key).
+    const Value* key = evaluate_expression(filter_->start_key.data(), true);
+    if (!key) raise_error(kErrBadCondition);
+    const Value start = *key;
+    n = navigator_->seek(*this, start, g_set.value[kSetSoftSeek] != 0);
+  } else {
+    n = navigator_ ? navigator_->first(*this) : 1;
+  }
   if (n == 0) {
     to_eof();
     return;
