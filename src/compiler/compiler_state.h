@@ -180,8 +180,9 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void st_cd();
   void declare_external(const std::string& text);  // EXTERNAL, read before the code
   // The statements of the work areas (table_statements.cpp).
+  // area_code, when given, receives the words of an IN clause as well.
   void record_loop_clauses(int default_kind, const std::function<bool(const Token&)>& extra,
-                           bool* scoped = nullptr);
+                           bool* scoped = nullptr, std::vector<uint16_t>* area_code = nullptr);
   void in_area_clause();
   void emit_area_operand(const std::string& area);
   void take_trailing_in_clause();
@@ -262,7 +263,8 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   std::string trailing_area_;  // the IN clause cut from the end of the statement
   uint16_t record_start_ = 0;
   std::vector<Block> blocks_;
-  std::vector<uint16_t> end_fixups_;  // jumps to the end-of-program record
+  std::vector<std::vector<uint16_t>> scan_areas_;  // the IN clause of every open SCAN
+  std::vector<uint16_t> end_fixups_;               // jumps to the end-of-program record
   std::map<std::string, std::vector<uint16_t>> entry_fixups_;
   std::map<std::string, uint16_t> routines_;  // defined routines and their entries
   std::set<std::string> arrays_;              // names declared as arrays

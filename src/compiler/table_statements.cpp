@@ -39,7 +39,7 @@ static int area_slot_of(const std::string& w) {
 // the words the statement names itself (handled by extra; it returns true
 // when it took the word).  Emits the scope kind, defaulting as given.
 void Compiler::record_loop_clauses(int default_kind, const std::function<bool(const Token&)>& extra,
-                                   bool* scoped) {
+                                   bool* scoped, std::vector<uint16_t>* area_code) {
   int kind = -1;
   bool has_for = false, has_while = false;
   while (!at_end()) {
@@ -65,7 +65,9 @@ void Compiler::record_loop_clauses(int default_kind, const std::function<bool(co
       emit_inline_block();
       has_while = true;
     } else if (t.text == "IN") {
+      const uint16_t at = b_.position();
       in_area_clause();
+      if (area_code) area_code->assign(b_.code().begin() + at, b_.code().end());
     } else if (!extra || !extra(t)) {
       fail("Unexpected " + t.text);
     }
@@ -584,15 +586,18 @@ void Compiler::st_fill() {
   end_record();
 }
 
-// SCAN [scope] [FOR] [WHILE] ... ENDSCAN: a LOCATE, a loop while FOUND(),
-// and a CONTINUE at its end.
+// SCAN [scope] [FOR] [WHILE] [IN area] ... ENDSCAN: a LOCATE, a loop while
+// FOUND(), and a CONTINUE at its end; an IN clause points all three at the
+// other area.
 void Compiler::st_scan() {
   begin_record();
-  record_loop_clauses(0, nullptr);
+  std::vector<uint16_t> area;
+  record_loop_clauses(0, nullptr, nullptr, &area);
   emit(op::kLocate);
   end_record();
   Block b{Block::Scan, line_, {}, b_.position(), {}, -1, false, {}, {}};
   begin_record();
+  for (uint16_t w : area) emit(w);
   uint16_t at = emit_target_placeholder();
   emit(item::kCall);
   emit(static_cast<uint16_t>(kor::expr::fn::kFound));
@@ -600,13 +605,20 @@ void Compiler::st_scan() {
   end_record();
   b.exit_fixups.push_back(at);
   blocks_.push_back(b);
+  scan_areas_.push_back(std::move(area));
 }
 
 void Compiler::st_endscan() {
   while (!at_end()) next();  // text after the closing word is a comment
   Block& b = innermost(Block::Scan, "ENDSCAN");
   for (uint16_t at : b.loop_fixups) patch_here(at);
-  simple(op::kContinueLocate);
+  begin_record();
+  if (!scan_areas_.empty()) {
+    for (uint16_t w : scan_areas_.back()) emit(w);
+    scan_areas_.pop_back();
+  }
+  emit(op::kContinueLocate);
+  end_record();
   emit_jump_record(b.top);
   for (uint16_t at : b.exit_fixups) patch_here(at);
   blocks_.pop_back();
