@@ -115,10 +115,10 @@ void fn_len() {
 }
 
 void fn_substr() {
-  int count = pop_integer();
+  int count = pop_integer_quick();
   if (count > 3) raise_error(kor::interp::kTooManyArguments);
-  int length = count >= 3 ? pop_integer() : 0;
-  int s = pop_integer() - 1;
+  int length = count >= 3 ? pop_integer_quick() : 0;
+  int s = pop_integer_quick() - 1;
   const char* text = pop_string();
   int n = length_of(text);
   if (s < 0 || s > n) raise_error(kor::interp::kStartOutOfRange);

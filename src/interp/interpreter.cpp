@@ -164,6 +164,29 @@ inline void set_routine_name(const char* s) {
   push_record_value(rec, &row, 0);
 }
 
+// Texts that a record's in-place reads pushed (pointing into a variable,
+// neither a temporary nor a constant) are copied into temporaries.
+void copy_variable_texts() {
+  const char* const pool = g_view.pool;
+  for (int k = 0; k < g_stack.top; ++k) {
+    Value& v = g_stack.slots[k];
+    if (v.kind != kCharacter || !v.str || is_string_temp(v.str)) continue;
+    if (pool && v.str >= pool && v.str < pool + g_view.pool_size) continue;
+    v.str = copy_to_temp(v.str);
+  }
+}
+
+// A read of a record with in-place reads that is not a Character memory
+// variable: a stored expression or a parameter standing for one runs code
+// that may assign the variables already read.
+[[gnu::noinline]] void push_symbol_detached(SymbolEntry& row, uint16_t index) {
+  const VariableRecord* rec = row.cached;
+  if (!rec || rec->area != kMemoryArea ||
+      (rec->kind != kInteger && rec->kind != kNumeric && rec->kind != kLogical && rec->kind != kDate))
+    copy_variable_texts();
+  push_row_value(row, index);
+}
+
 void push_symbol_value(uint16_t index) {
   if (index >= g_view.symbol_count) raise_error(kCorruptCode);
   push_row_value(g_view.symbols[index], index);
@@ -214,6 +237,10 @@ struct DecodedStep {
     kParameters,      // PARAMETERS of the formal parameter (word = symbol index)
     kArgumentCount,   // argument-count clause (word)
     kUserFunction,    // user-defined function clause
+    // A variable read of a record that runs no code of its own before its
+    // assignment ends it (see mark_text_reads): a Character memory variable
+    // is pushed as its own text, not copied.
+    kSymbolText,
   };
   Kind kind;
   uint16_t word;
@@ -303,6 +330,74 @@ void fuse_steps(std::vector<DecodedStep>& steps) {
       steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(j), fused);
       j += 5;
       continue;
+    }
+  }
+}
+
+// Built-in functions that only compute their result from their arguments:
+// they assign no variable and run no program code.
+bool is_pure_function(uint16_t id) {
+  namespace fn = kor::expr::fn;
+  switch (id) {
+    case fn::kUpper:
+    case fn::kLower:
+    case fn::kRtrim:
+    case fn::kLtrim:
+    case fn::kAlltrim:
+    case fn::kStr:
+    case fn::kSubstr:
+    case fn::kLeft:
+    case fn::kRight:
+    case fn::kLen:
+    case fn::kAt:
+    case fn::kVal:
+    case fn::kInt:
+    case fn::kAbs:
+    case fn::kMod:
+    case fn::kChr:
+    case fn::kAsc:
+    case fn::kSpace:
+    case fn::kReplicate: return true;
+    default: return false;
+  }
+}
+
+// A record that pushes, computes with operators and pure functions and ends
+// with an assignment cannot change a variable while the texts it has read
+// are on the stack: nothing runs between the reads and the assignment but
+// the record's own steps (reading a variable that holds a stored expression
+// runs code: that read first copies the texts already pushed, see
+// push_symbol_detached).  Its reads of Character variables take the
+// variable's text in place.
+void mark_text_reads(std::vector<DecodedStep>& steps) {
+  bool has_read = false;
+  for (size_t j = 1; j < steps.size(); ++j) {
+    const DecodedStep& d = steps[j];
+    switch (d.kind) {
+      case DecodedStep::kSymbol: has_read = true; break;
+      case DecodedStep::kLine:
+      case DecodedStep::kRef:
+      case DecodedStep::kInteger:
+      case DecodedStep::kLogical:
+      case DecodedStep::kDouble:
+      case DecodedStep::kString:
+      case DecodedStep::kRoutine:
+      case DecodedStep::kOperator:
+      case DecodedStep::kFlagWord:
+      case DecodedStep::kSecondWord:
+      case DecodedStep::kAddToSelf:
+      case DecodedStep::kOperatorAssign: break;
+      case DecodedStep::kCall:
+        if (!is_pure_function(d.word)) return;
+        break;
+      case DecodedStep::kLastStatement:
+        if (d.word != op::kAssign || j + 1 != steps.size()) return;
+        if (!has_read) return;
+        for (DecodedStep& s : steps)
+          if (s.kind == DecodedStep::kSymbol) s.kind = DecodedStep::kSymbolText;
+        steps[j].target = 1;  // the assignment copies the value first
+        return;
+      default: return;
     }
   }
 }
@@ -410,6 +505,7 @@ resume:
   add(DecodedStep::kResume).resume = ip;
 done:
   fuse_steps(steps);
+  mark_text_reads(steps);
   auto storage = std::make_unique<DecodedStep[]>(steps.size());
   std::copy(steps.begin(), steps.end(), storage.get());
   const DecodedStep* first = storage.get();
@@ -523,6 +619,21 @@ void run_statements() {
       switch (d->kind) {
         case DecodedStep::kLine: st.line_number = d->word; continue;
         case DecodedStep::kSymbol: push_row_value(*d->row, d->word); continue;
+        case DecodedStep::kSymbolText: {
+          const VariableRecord* v = d->row->cached;
+          if (v && v->area == kMemoryArea) {
+            if (v->kind == kCharacter && v->text.size() <= size_t(kMaxText)) {
+              push_string(v->text.c_str());
+              continue;
+            }
+            if (v->kind == kNumeric || v->kind == kInteger) {
+              push_row_value(*d->row, d->word);
+              continue;
+            }
+          }
+          push_symbol_detached(*d->row, d->word);
+          continue;
+        }
         case DecodedStep::kRef: {
           Value& e = new_stack_entry();
           e.kind = kSymbolRef;
@@ -562,6 +673,12 @@ void run_statements() {
         case DecodedStep::kLastStatement: {
           const StatementHandler h = g_statement_table[d->word - kFirstOpcode];
           if (d->word == op::kAssign && h == &assignment_statement && assign_number_quick()) goto next_record;
+          // The value may be a variable's own text: making the target can
+          // move the variables (a squeeze of the area).
+          if (d->target && g_stack.top > 0) {
+            Value& value = g_stack.slots[g_stack.top - 1];
+            if (value.kind == kCharacter && !is_string_temp(value.str)) copy_variable_texts();
+          }
           HandlerResult r = h();
           if (r == kHandlerLeave) return;
           goto next_record;

@@ -105,6 +105,11 @@ char* new_string_temp() {
   stack_fault();  // cannot happen: the stack holds fewer texts than there are temporaries
 }
 
+bool is_string_temp(const char* p) {
+  const auto at = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(g_temps[0]);
+  return at < static_cast<uintptr_t>(kMaxStringTemps) * kStringTempSize;
+}
+
 void reset_stack() {
   g_stack.top = 0;
   g_stack.text_top = kStackCapacity;

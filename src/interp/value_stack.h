@@ -30,6 +30,8 @@ inline constexpr int kStringTempCount = 8;
 // Hands out the eight 2048-byte temporaries in rotation; a temporary stays
 // valid until seven further ones have been taken.
 char* new_string_temp();
+// Whether p points into one of the string temporaries.
+bool is_string_temp(const char* p);
 
 // Where pops deliver their values.  "Right" is the operand that was on top.
 struct OperandSlots {
