@@ -363,7 +363,7 @@ bool is_pure_function(uint16_t id) {
 }
 
 // A record that pushes, computes with operators and pure functions and ends
-// with an assignment cannot change a variable while the texts it has read
+// with an assignment or a conditional jump cannot change a variable while the texts it has read
 // are on the stack: nothing runs between the reads and the assignment but
 // the record's own steps (reading a variable that holds a stored expression
 // runs code: that read first copies the texts already pushed, see
@@ -390,6 +390,13 @@ void mark_text_reads(std::vector<DecodedStep>& steps) {
       case DecodedStep::kCall:
         if (!is_pure_function(d.word)) return;
         break;
+      case DecodedStep::kCompareAndJump: break;
+      case DecodedStep::kJumpIfFalse:
+        // IF, DO WHILE: the condition is all the record computes.
+        if (j + 1 != steps.size() || !has_read) return;
+        for (DecodedStep& s : steps)
+          if (s.kind == DecodedStep::kSymbol) s.kind = DecodedStep::kSymbolText;
+        return;
       case DecodedStep::kLastStatement:
         if (d.word != op::kAssign || j + 1 != steps.size()) return;
         if (!has_read) return;
