@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "win/cursor.h"
 #include "win/device_context.h"
@@ -23,19 +24,16 @@ namespace {
 struct SdlApi {
   decltype(&::SDL_Init) Init = nullptr;
   decltype(&::SDL_CreateWindow) CreateWindow = nullptr;
-  decltype(&::SDL_CreateRenderer) CreateRenderer = nullptr;
-  decltype(&::SDL_RenderSetLogicalSize) RenderSetLogicalSize = nullptr;
-  decltype(&::SDL_CreateTexture) CreateTexture = nullptr;
+  decltype(&::SDL_SetHint) SetHint = nullptr;
+  decltype(&::SDL_GetWindowSurface) GetWindowSurface = nullptr;
+  decltype(&::SDL_UpdateWindowSurfaceRects) UpdateWindowSurfaceRects = nullptr;
+  decltype(&::SDL_ConvertPixels) ConvertPixels = nullptr;
+  decltype(&::SDL_LockSurface) LockSurface = nullptr;
+  decltype(&::SDL_UnlockSurface) UnlockSurface = nullptr;
   decltype(&::SDL_StartTextInput) StartTextInput = nullptr;
   decltype(&::SDL_FreeCursor) FreeCursor = nullptr;
-  decltype(&::SDL_DestroyTexture) DestroyTexture = nullptr;
-  decltype(&::SDL_DestroyRenderer) DestroyRenderer = nullptr;
   decltype(&::SDL_DestroyWindow) DestroyWindow = nullptr;
   decltype(&::SDL_Quit) Quit = nullptr;
-  decltype(&::SDL_UpdateTexture) UpdateTexture = nullptr;
-  decltype(&::SDL_RenderClear) RenderClear = nullptr;
-  decltype(&::SDL_RenderCopy) RenderCopy = nullptr;
-  decltype(&::SDL_RenderPresent) RenderPresent = nullptr;
   decltype(&::SDL_WaitEvent) WaitEvent = nullptr;
   decltype(&::SDL_WaitEventTimeout) WaitEventTimeout = nullptr;
   decltype(&::SDL_PollEvent) PollEvent = nullptr;
@@ -69,15 +67,12 @@ bool load_sdl() {
   SdlApi api;
   const bool ok =
       bind(lib, api.Init, "SDL_Init") && bind(lib, api.CreateWindow, "SDL_CreateWindow") &&
-      bind(lib, api.CreateRenderer, "SDL_CreateRenderer") &&
-      bind(lib, api.RenderSetLogicalSize, "SDL_RenderSetLogicalSize") &&
-      bind(lib, api.CreateTexture, "SDL_CreateTexture") &&
+      bind(lib, api.SetHint, "SDL_SetHint") && bind(lib, api.GetWindowSurface, "SDL_GetWindowSurface") &&
+      bind(lib, api.UpdateWindowSurfaceRects, "SDL_UpdateWindowSurfaceRects") &&
+      bind(lib, api.ConvertPixels, "SDL_ConvertPixels") && bind(lib, api.LockSurface, "SDL_LockSurface") &&
+      bind(lib, api.UnlockSurface, "SDL_UnlockSurface") &&
       bind(lib, api.StartTextInput, "SDL_StartTextInput") && bind(lib, api.FreeCursor, "SDL_FreeCursor") &&
-      bind(lib, api.DestroyTexture, "SDL_DestroyTexture") &&
-      bind(lib, api.DestroyRenderer, "SDL_DestroyRenderer") &&
       bind(lib, api.DestroyWindow, "SDL_DestroyWindow") && bind(lib, api.Quit, "SDL_Quit") &&
-      bind(lib, api.UpdateTexture, "SDL_UpdateTexture") && bind(lib, api.RenderClear, "SDL_RenderClear") &&
-      bind(lib, api.RenderCopy, "SDL_RenderCopy") && bind(lib, api.RenderPresent, "SDL_RenderPresent") &&
       bind(lib, api.WaitEvent, "SDL_WaitEvent") && bind(lib, api.WaitEventTimeout, "SDL_WaitEventTimeout") &&
       bind(lib, api.PollEvent, "SDL_PollEvent") && bind(lib, api.ShowCursor, "SDL_ShowCursor") &&
       bind(lib, api.CreateSystemCursor, "SDL_CreateSystemCursor") &&
@@ -230,12 +225,12 @@ class SdlPresenter : public Presenter {
     window_ = sdl().CreateWindow("Korvan", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, screen.width(),
                                  screen.height(), 0);
     if (!window_) return false;
-    renderer_ = sdl().CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return false;
-    sdl().RenderSetLogicalSize(renderer_, screen.width(), screen.height());
-    texture_ = sdl().CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                   screen.width(), screen.height());
-    if (!texture_) return false;
+    // The window's own frame buffer (shared memory with the X server where
+    // it can be): only the changed rectangles are copied into it and sent.
+    // Not one that SDL would keep in a texture of a 3-D renderer, which
+    // copies and sends the whole window at each change.
+    sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!sdl().GetWindowSurface(window_)) return false;
     sdl().StartTextInput();
     x_connection_ = watch_x_connection(window_);
     // The display's colours from the window's depth: 2 for one bit, 16 for
@@ -250,8 +245,6 @@ class SdlPresenter : public Presenter {
     if (g_display_lost) return;
     for (SDL_Cursor*& c : cursors_)
       if (c) sdl().FreeCursor(c);
-    if (texture_) sdl().DestroyTexture(texture_);
-    if (renderer_) sdl().DestroyRenderer(renderer_);
     if (window_) sdl().DestroyWindow(window_);
     sdl().Quit();
   }
@@ -262,16 +255,9 @@ class SdlPresenter : public Presenter {
   void present() override {
     if (g_display_lost) return display_gone();
     Surface& screen = virtual_screen();
-    Rect changed = compose_screen(screen);
-    if (full_) changed = screen.bounds();
-    if (!changed.empty()) {
-      SDL_Rect r{changed.left, changed.top, changed.width(), changed.height()};
-      sdl().UpdateTexture(texture_, &r, screen.row(changed.top) + changed.left, cairo_stride(screen));
-      sdl().RenderClear(renderer_);
-      sdl().RenderCopy(renderer_, texture_, nullptr, nullptr);
-      sdl().RenderPresent(renderer_);
-      full_ = false;
-    }
+    std::vector<Rect> parts = compose_screen_parts(screen);
+    if (full_) parts.assign(1, screen.bounds());
+    if (!parts.empty()) show(screen, parts);
     apply_cursor();
     if (g_display_lost) display_gone();
   }
@@ -309,6 +295,40 @@ class SdlPresenter : public Presenter {
   // not return); without one the waits find no more input.
   static void display_gone() {
     if (g_on_display_lost) g_on_display_lost();
+  }
+
+  // Copies the parts of the screen into the window's frame buffer and
+  // sends those rectangles to the display.
+  void show(const Surface& screen, const std::vector<Rect>& parts) {
+    // Taken again each time: a size change makes SDL replace it.
+    SDL_Surface* target = sdl().GetWindowSurface(window_);
+    if (!target) return;
+    if (SDL_MUSTLOCK(target) && sdl().LockSurface(target) != 0) return;
+    const Rect bounds = intersect(screen.bounds(), Rect{0, 0, target->w, target->h});
+    const int bytes = target->format->BytesPerPixel;
+    const int stride = cairo_stride(screen);
+    sent_.clear();
+    for (const Rect& part : parts) {
+      const Rect r = intersect(part, bounds);
+      if (r.empty()) continue;
+      const uint32_t* from = screen.row(r.top) + r.left;
+      uint8_t* to = static_cast<uint8_t*>(target->pixels) + static_cast<ptrdiff_t>(r.top) * target->pitch +
+                    static_cast<ptrdiff_t>(r.left) * bytes;
+      if (target->format->format == SDL_PIXELFORMAT_RGB888) {
+        for (int y = 0; y < r.height(); ++y)
+          std::memcpy(to + static_cast<ptrdiff_t>(y) * target->pitch,
+                      reinterpret_cast<const uint8_t*>(from) + static_cast<ptrdiff_t>(y) * stride,
+                      static_cast<size_t>(r.width()) * 4);
+      } else {
+        sdl().ConvertPixels(r.width(), r.height(), SDL_PIXELFORMAT_RGB888, from, stride,
+                            target->format->format, to, target->pitch);
+      }
+      sent_.push_back(SDL_Rect{r.left, r.top, r.width(), r.height()});
+    }
+    if (SDL_MUSTLOCK(target)) sdl().UnlockSurface(target);
+    if (!sent_.empty() &&
+        sdl().UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size())) == 0)
+      full_ = false;
   }
 
   static int cairo_stride(const Surface& s) {
@@ -418,8 +438,7 @@ class SdlPresenter : public Presenter {
 
   int x_connection_ = -1;  // the X connection's descriptor, -1 for none
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  std::vector<SDL_Rect> sent_;
   bool full_ = true;
   int shown_cursor_ = -1;
   SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};

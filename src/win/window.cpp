@@ -622,13 +622,28 @@ Surface& virtual_screen() {
   return *g_screen;
 }
 
-Rect compose_screen(Surface& screen) {
+std::vector<Rect> compose_screen_parts(Surface& screen) {
   for (Hwnd h : g_z_order) {
     if (Window* w = find(h); w && w->frame_stale) draw_frame(*w);
   }
-  Rect changed;
+  std::vector<Rect> parts;
+  const auto add = [&](const Rect& r) {
+    Rect part = intersect(r, screen.bounds());
+    if (part.empty()) return;
+    // Parts that overlap become one, so that no pixel is composed twice.
+    for (size_t i = 0; i < parts.size();) {
+      if (intersect(parts[i], part).empty()) {
+        ++i;
+        continue;
+      }
+      part = unite(part, parts[i]);
+      parts.erase(parts.begin() + static_cast<ptrdiff_t>(i));
+      i = 0;
+    }
+    parts.push_back(part);
+  };
   if (g_layout_changed) {
-    changed = screen.bounds();
+    add(screen.bounds());
     for (Hwnd h : g_z_order) {
       if (Window* w = find(h); w && w->image) w->image->take_damage();
     }
@@ -637,20 +652,41 @@ Rect compose_screen(Surface& screen) {
       Window* w = find(h);
       if (!w || !w->image) continue;
       const Rect d = w->image->take_damage();
-      if (!d.empty() && w->visible && !w->iconic)
-        changed = unite(changed, d.offset(w->rect.left, w->rect.top));
+      if (!d.empty() && w->visible && !w->iconic) add(d.offset(w->rect.left, w->rect.top));
     }
   }
+  // The caret is inverted on the composed pixels: where it moved, both its
+  // places are composed again; where a part composed again touches it, the
+  // whole of it is, so that it is inverted once.
   const std::optional<Rect> caret = caret_on_screen();
-  if (g_last_caret) changed = unite(changed, *g_last_caret);
-  if (caret) changed = unite(changed, *caret);
-  changed = intersect(changed, screen.bounds());
-  if (!changed.empty()) {
-    compose_area(screen, changed);
-    if (caret) screen.invert(*caret);
+  if (caret != g_last_caret) {
+    if (g_last_caret) add(*g_last_caret);
+    if (caret) add(*caret);
+  } else if (caret) {
+    for (const Rect& r : parts) {
+      if (!intersect(r, *caret).empty()) {
+        add(*caret);
+        break;
+      }
+    }
+  }
+  for (const Rect& r : parts) compose_area(screen, r);
+  if (caret) {
+    for (const Rect& r : parts) {
+      if (!intersect(r, *caret).empty()) {
+        screen.invert(*caret);
+        break;
+      }
+    }
   }
   g_last_caret = caret;
   g_layout_changed = false;
+  return parts;
+}
+
+Rect compose_screen(Surface& screen) {
+  Rect changed;
+  for (const Rect& r : compose_screen_parts(screen)) changed = unite(changed, r);
   return changed;
 }
 

@@ -157,6 +157,8 @@ DeviceContext get_dc(Hwnd hwnd);
 // Composes every visible top-level window, bottom first, and the caret onto
 // the screen; returns the part of the screen that changed.
 Rect compose_screen(Surface& screen);
+// The same, returning the changed parts one by one (none overlaps another).
+std::vector<Rect> compose_screen_parts(Surface& screen);
 // The virtual screen, made at its set size on first use.
 Surface& virtual_screen();
 

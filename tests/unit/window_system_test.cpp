@@ -193,6 +193,43 @@ TEST_F(WindowSystem, WindowsAreComposedInZOrderWithTheCaretInverted) {
   EXPECT_EQ(screen.pixel(15, 15), (Colour{255, 0, 0}));
 }
 
+// A presenter sends only the parts that changed: a change far from the
+// caret does not take the caret (or the screen between them) with it, and
+// a change under the caret composes the whole caret again, inverted once.
+TEST_F(WindowSystem, ComposedPartsAreTheChangesAndTheCaretOnlyWhereItIsTouched) {
+  register_logging_class("kvTestW");
+  const Hwnd a = make("kvTestW", {0, 0, 100, 100}, kWsVisible | kWsPopup);
+  Surface screen(100, 100);
+  EXPECT_EQ(compose_screen_parts(screen), (std::vector<Rect>{{0, 0, 100, 100}}));  // the first: all
+  create_caret(a, 2, 10);
+  set_caret_pos(5, 5);
+  show_caret(a);
+  EXPECT_EQ(compose_screen_parts(screen), (std::vector<Rect>{{5, 5, 7, 15}}));  // the caret appears
+  EXPECT_EQ(screen.pixel(5, 5), kBlack);
+  EXPECT_TRUE(compose_screen_parts(screen).empty());  // nothing changed
+  {
+    DeviceContext dc = get_dc(a);
+    dc.fill_rect({60, 70, 80, 90}, Brush{false, Colour{0, 0, 255}});
+  }
+  EXPECT_EQ(compose_screen_parts(screen), (std::vector<Rect>{{60, 70, 80, 90}}));
+  EXPECT_EQ(screen.pixel(70, 80), (Colour{0, 0, 255}));
+  EXPECT_EQ(screen.pixel(6, 14), kBlack);  // the caret stays inverted
+  {
+    // Across the caret's left column: composed with the whole caret, which
+    // is inverted again (white under it, black).
+    DeviceContext dc = get_dc(a);
+    dc.fill_rect({0, 0, 6, 8}, Brush{false, kWhite});
+  }
+  EXPECT_EQ(compose_screen_parts(screen), (std::vector<Rect>{{0, 0, 7, 15}}));
+  EXPECT_EQ(screen.pixel(5, 5), kBlack);
+  EXPECT_EQ(screen.pixel(6, 14), kBlack);
+  EXPECT_EQ(screen.pixel(4, 5), kWhite);
+  set_caret_pos(50, 5);  // both places of the caret
+  EXPECT_EQ(compose_screen_parts(screen), (std::vector<Rect>{{5, 5, 7, 15}, {50, 5, 52, 15}}));
+  EXPECT_EQ(screen.pixel(5, 5), kWhite);
+  EXPECT_EQ(screen.pixel(51, 10), kBlack);
+}
+
 TEST_F(WindowSystem, CaptionAndFrameSurroundTheClientArea) {
   register_logging_class("kvTestW");
   const Hwnd h = make("kvTestW", {0, 0, 200, 100}, kWsVisible | kWsCaption | kWsSysMenu);
