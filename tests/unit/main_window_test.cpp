@@ -12,6 +12,8 @@
 #include "interp/set_options.h"
 #include "ui/console.h"
 #include "ui/events.h"
+#include "ui/prompt_statements.h"
+#include "win/caret.h"
 #include "win/cursor.h"
 #include "win/input_queue.h"
 #include "win/message_box.h"
@@ -153,6 +155,41 @@ TEST_F(MainWindow, ClosedWindowIsForgottenAndTheQuitPosted) {
   std::vector<unsigned> messages;
   for (const win::Msg& m : posted()) messages.push_back(m.message);
   EXPECT_EQ(messages, (std::vector<unsigned>{kWmPrivateClose, win::kWmQuit}));
+}
+
+// Focus shows the console's caret at the cursor, shaped by the insert
+// mode; losing it destroys the caret; a minimised window is restored
+// instead.  Cells of 8 x 17 inside the margin of 4, the cursor at 0, 0:
+// in insert mode a bar of 1 x 17 at x 0 * 8 + 3, in overwrite mode a
+// block of (8 - 2) x (17 - 1) at x 5; the top is the cell's, y 4.
+TEST_F(MainWindow, FocusShowsTheCaretAndLosingItDestroysIt) {
+  const win::Hwnd h = open();
+  kor::ui::TextWindow& w = kor::ui::console();
+  const int16_t char_width = w.char_width, line_height = w.line_height;
+  apply_console_metrics();  // the system font's cell, as a run starts
+  kor::ui::g_field_edit.insert_mode = true;
+  send(h, win::kWmKillFocus);
+  EXPECT_EQ(win::caret_owner(), 0u);
+  EXPECT_FALSE(win::caret_rect());
+  send(h, win::kWmSetFocus);
+  EXPECT_EQ(win::caret_owner(), h);
+  EXPECT_EQ(win::caret_rect(), (win::Rect{3, 4, 4, 21}));
+  send(h, win::kWmKillFocus);
+  kor::ui::g_field_edit.insert_mode = false;
+  send(h, win::kWmSetFocus);
+  EXPECT_EQ(win::caret_rect(), (win::Rect{5, 4, 11, 20}));
+  send(h, win::kWmKillFocus);
+  kor::interp::g_set.value[kor::interp::kSetCursor] = 0;  // SET CURSOR OFF
+  send(h, win::kWmSetFocus);
+  EXPECT_FALSE(win::caret_rect());
+  kor::interp::g_set.value[kor::interp::kSetCursor] = 1;
+  send(h, win::kWmSysCommand, win::kScMinimize);
+  ASSERT_TRUE(win::is_iconic(h));
+  send(h, win::kWmSetFocus);
+  EXPECT_FALSE(win::is_iconic(h));
+  kor::ui::g_field_edit.insert_mode = true;
+  w.char_width = char_width;
+  w.line_height = line_height;
 }
 
 TEST_F(MainWindow, EndingTheWindowsSession) {
