@@ -56,10 +56,15 @@ HandlerResult type_statement() {
   std::string piece;
   bool pending = false;  // piece holds text of a line not yet ended
   char buf[4096];
-  for (;;) {
-    const int64_t n = in.read(buf, sizeof buf);
+  // The file is shown as long as it was when TYPE began: a file that the
+  // output itself lengthens (the SET ALTERNATE file) would never end.
+  int64_t left = in.size();
+  if (left < 0) raise_error(file_error_number(in.error(), kor::win::FileOperation::Read));
+  while (left > 0) {
+    const int64_t n = in.read(buf, static_cast<size_t>(std::min<int64_t>(left, sizeof buf)));
     if (n < 0) raise_error(file_error_number(in.error(), kor::win::FileOperation::Read));
     if (n == 0) break;
+    left -= n;
     for (int64_t i = 0; i < n; ++i) {
       const char ch = buf[i];
       if (ch == '\n') {
