@@ -121,6 +121,9 @@ void reset_value_state() {
   g_result_kind = -1;
   // Those beyond the rotation were never handed out and are empty still.
   for (int k = 0; k < g_temp_count; ++k) g_temps[k][0] = '\0';
+  // A fresh run starts with the rotation of a fresh process, however far
+  // the last one grew it.
+  g_temp_count = kStringTempCount;
   g_next_temp = 0;
   for (Value& v : g_argument_area) v = {};
 }
