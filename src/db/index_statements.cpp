@@ -10,6 +10,7 @@
 
 #include "db/area_indexes.h"
 #include "db/index_expressions.h"
+#include "db/progress_display.h"
 #include "db/table_operations.h"
 #include "db/work_area.h"
 #include "expr/function_dispatch.h"
@@ -307,7 +308,10 @@ HandlerResult index_on_statement() {
   if (o.unique) o.source = visible_source(area);
   AreaIndexes& ix = indexes_of(area);
   area.set_navigator(nullptr);
+  ProgressDisplay shown(area.table().record_count());
+  o.progress = shown.hooks();
   int err = ix.index_on(o);
+  shown.close();
   follow_master(area);
   raise_with_name(err, o.index_name);
   area.go_top();
@@ -321,8 +325,10 @@ HandlerResult reindex_statement() {
   AreaIndexes* ix = attached_indexes(area);
   if (!ix || ix->count() == 0) return kHandlerNext;
   area.set_navigator(nullptr);
-  int err = ix->reindex(g_set.value[kSetUnique] != 0, {}, kSortDefaultMemory, "",
+  ProgressDisplay shown(area.table().record_count());
+  int err = ix->reindex(g_set.value[kSetUnique] != 0, shown.hooks(), kSortDefaultMemory, "",
                         [&area]() { return visible_source(area); });
+  shown.close();
   follow_master(area);
   if (err) raise_error(err);
   area.go_top();
@@ -334,7 +340,9 @@ HandlerResult pack_statement() {
   WorkArea& area = area_for_building();
   area.flush();
   area.set_navigator(nullptr);
-  int err = pack_table(area.table(), attached_indexes(area), g_set.value[kSetUnique] != 0);
+  ProgressDisplay shown(area.table().record_count());
+  int err = pack_table(area.table(), attached_indexes(area), g_set.value[kSetUnique] != 0, shown.hooks());
+  shown.close();
   follow_master(area);
   if (err) raise_error(err);
   area.go_top();
@@ -392,7 +400,10 @@ HandlerResult sort_statement() {
   const bool whole = scope.kind == kScopeAll && !scope.for_condition && !scope.while_condition &&
                      !g_set.value[kSetDeleted] && !area.filter();
   if (!whole) o.source = scope_source(area, scope);
+  ProgressDisplay shown(area.table().record_count());
+  o.progress = shown.hooks();
   int err = sort_table(area.table(), o);
+  shown.close();
   if (err) raise_with_name(err, o.target);
   return kHandlerNext;
 }

@@ -164,13 +164,14 @@ int pack_table(TableFile& table, AreaIndexes* indexes, bool unique_switch, const
     kor::interp::yield_step();
     const int64_t at = table.header_length() + int64_t(n - 1) * int64_t(length);
     if (int r = table.slots().read_at(table.slot(), at, record.data(), length)) return r;
+    // Every tenth record moves the display, deleted or not.
+    if (progress.advance && n % 10 == 0) progress.advance(n);
     if (record[0] == kRecordDeleted) continue;
     ++kept;
     if (kept != n) {
       const int64_t to = table.header_length() + int64_t(kept - 1) * int64_t(length);
       if (int r = table.slots().write_at(table.slot(), to, record.data(), length)) return r;
     }
-    if (progress.advance && n % 10 == 0) progress.advance(n);
   }
   if (kept == 0) return zap_table(table, indexes, unique_switch);
   if (int r = table.truncate_records(kept)) return r;
