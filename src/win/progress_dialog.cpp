@@ -15,7 +15,7 @@ namespace {
 
 const char* const kClassName = "kvProgressW";
 constexpr int kClientWidth = 320;
-constexpr int kClientHeight = 100;
+constexpr int kClientHeight = 120;
 constexpr unsigned kStyle = kWsPopup | kWsDlgFrame | kWsVisible;
 
 struct DialogState {

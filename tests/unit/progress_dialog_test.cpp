@@ -240,8 +240,10 @@ TEST_F(ProgressWindow, ANewTitleStartsANewBar) {
   int blue = -2;
   rec->look = [&](Surface& s) { blue = blue_on_screen(s); };
   progress_dialog("Index A to Y", 0, 10);
-  EXPECT_NE(progress_dialog_window(), 0);
-  EXPECT_FALSE(is_window(first) && first != progress_dialog_window());
+  ASSERT_NE(progress_dialog_window(), 0);
+  EXPECT_NE(progress_dialog_window(), first);
+  EXPECT_FALSE(is_window(first));  // one dialog at a time
+  EXPECT_EQ(get_window_text(progress_dialog_window()), "Index A to Y");
   EXPECT_EQ(blue, 0);
 }
 
