@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "win/font_slots.h"
+#include "win/message_queue.h"
 #include "win/presenter.h"
 #include "win/system_metrics.h"
 #include "win/window.h"
@@ -64,9 +65,12 @@ void close_dialog() {
   if (is_dialog(h)) destroy_window(h);
 }
 
+// Painted and shown at once: the operation serves no messages meanwhile.
+// What the program wrote before is brought onto the screen with it.
 void show_now(Hwnd h) {
   invalidate_rect(h, nullptr, false);
   update_window(h);
+  if (g_before_present) g_before_present();
   presenter().present();
 }
 
