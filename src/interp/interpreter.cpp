@@ -988,7 +988,7 @@ void pop_one_frame() {
   g_interp.current_statement = f.calling_statement;
   g_interp.run_state = f.caller_run_state;
   g_interp.nesting_counter--;
-  g_memory.release_above_mark(f.variable_mark, 1, nullptr, false);
+  g_memory.release_frame_variables(f.variable_mark);
   if (const char* source = f.caller_source) {
     // The name as the frame would have kept it; when nothing was cut, the
     // caller's next record need not copy it again.

@@ -148,7 +148,57 @@ VariableRecord* new_variable_of(SymbolEntry& row, int index) {
 }
 }  // namespace
 
+namespace {
+// bind_parameter for the common case, without a check of what it already
+// knows: the counted argument of a routine's frame, a number or a variable
+// that a symbol found, for an unqualified formal that keeps its name and
+// name-index entry, with room at the top of the memory area.  False, with
+// nothing changed, for every other case.
+[[gnu::always_inline]] inline bool bind_parameter_quick(uint16_t formal_index) {
+  if (g_frame_depth <= 0 || formal_index >= g_view.symbol_count) return false;
+  CallArguments& call = g_frames[g_frame_depth - 1].arguments;
+  const int at = call.base + call.taken;
+  if (call.taken >= call.count || at < 0 || at >= kStackCapacity) return false;
+  SymbolEntry& row = g_view.symbols[formal_index];
+  if (row.alias || !(row.flags & 0x80) || !row.index_hint || !row.key[0] || !g_memory.has_room())
+    return false;
+  const Value& arg = g_stack.slots[at];
+  VariableRecord* target = nullptr;
+  if (arg.kind == kSymbolRef) {
+    const uint16_t a = static_cast<uint16_t>(arg.i);
+    if (a >= g_view.symbol_count || !(target = g_view.symbols[a].cached)) return false;
+  } else if (arg.kind == kPointer) {
+    if (!(target = arg.rec)) return false;
+  } else if (arg.kind != kInteger && arg.kind != kNumeric) {
+    return false;
+  }
+  ++call.taken;
+  row.area = kMemoryArea;
+  VariableRecord* rec = g_memory.create_top(row.key, static_cast<int16_t>(formal_index), *row.index_hint);
+  row.cached = rec;
+  // What new_variable_of and storing the argument do to the new variable
+  // (its value is already cleared, its public flag not set).
+  if (target) {
+    rec->kind = kPointer;
+    rec->target = target;
+  } else if (arg.kind == kInteger) {
+    rec->kind = kInteger;
+    rec->width = 17;
+    rec->v.i = arg.i;
+    rec->flags |= kFlagChanged;
+  } else {
+    rec->kind = kNumeric;
+    rec->width = 17;
+    rec->decimals = static_cast<uint8_t>(set_value(kSetDecimals));
+    rec->v.num = arg.num;
+    rec->flags |= kFlagChanged;
+  }
+  return true;
+}
+}  // namespace
+
 void bind_parameter(uint16_t formal_index) {
+  if (bind_parameter_quick(formal_index)) return;
   Value formal;
   formal.kind = kSymbolRef;
   formal.i = static_cast<int16_t>(formal_index);

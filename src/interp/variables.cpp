@@ -234,6 +234,32 @@ void MemoryArea::release_above_mark(int mark, int mode, const char* pattern, boo
   if (count_ > 0 && !records_[count_ - 1].in_use) trim_top();
 }
 
+void MemoryArea::release_frame_variables(int mark) {
+  if (mark < 0) mark = 0;
+  SymbolEntry* const rows = g_view.symbols;  // the program's symbol rows and the zeroed one after them
+  const uint32_t symbols = rows ? g_view.symbol_count + 1 : 0;
+  int n = count_;
+  while (n > mark) {
+    const int i = n - 1;
+    VariableRecord& r = records_[i];
+    // A hole or a public record: the general loop decides.
+    if (!r.in_use || (r.flags & kFlagPublic)) break;
+    if (static_cast<uint32_t>(static_cast<int>(r.owner)) < symbols && rows[r.owner].cached == &r)
+      rows[r.owner].cached = nullptr;
+    if (std::vector<int>* list = r.index_list; list && !list->empty() && list->back() == i)
+      list->pop_back();
+    else
+      index_remove(i);
+    r.reset();
+    count_ = n = i;
+  }
+  if (n > mark) {
+    release_above_mark(mark, 1, nullptr, false);
+    return;
+  }
+  if (n > 0 && !records_[n - 1].in_use) trim_top();
+}
+
 void forget_cached_record(const VariableRecord* rec) {
   if (rec && rec->owner < 0) return;
   ProgramImage* p = g_program.get();

@@ -95,6 +95,9 @@ class MemoryArea {
   void release(VariableRecord* rec);
   // Releases records above mark (mode 2 LIKE, 3 EXCEPT the pattern).
   void release_above_mark(int mark, int mode, const char* pattern, bool include_public);
+  // release_above_mark(mark, 1, nullptr, false): what a routine's return
+  // gives back, the private records at the top taken in one tight loop.
+  void release_frame_variables(int mark);
   void trim_top();
   int index_of(const VariableRecord* rec) const { return static_cast<int>(rec - records_.data()); }
   bool owns(const VariableRecord* rec) const {
