@@ -910,7 +910,10 @@ void run_statements() {
   }
 }
 
-HandlerResult enter_procedure(uint16_t entry) {
+namespace {
+// A new procedure frame for the routine at entry; function_call: its value
+// goes back on the stack.
+[[gnu::always_inline]] inline void open_frame(uint16_t entry, bool function_call) {
   if (g_frame_depth >= kMaxProcedureFrames) raise_error(kTooManyProcedures);
   const ProgramImage* p = g_program.get();
   if (!p || p->code_base() + entry >= p->code_end()) raise_error(kCorruptCode);
@@ -919,7 +922,7 @@ HandlerResult enter_procedure(uint16_t entry) {
   const CallArguments arguments = take_call_arguments();
   ProcedureFrame& f = g_frames[g_frame_depth++];
   f.arguments = arguments;
-  f.function_call = false;
+  f.function_call = function_call;
   f.return_address = g_interp.next_statement;
   f.calling_statement = g_interp.current_statement;
   f.variable_mark = g_memory.count();
@@ -933,6 +936,11 @@ HandlerResult enter_procedure(uint16_t entry) {
     copy_bounded(f.caller_routine, g_interp.routine_name, sizeof f.caller_routine);
   }
   g_interp.next_statement = p->code_base() + entry;
+}
+}  // namespace
+
+HandlerResult enter_procedure(uint16_t entry) {
+  open_frame(entry, false);
   return kHandlerJumped;
 }
 
@@ -1032,34 +1040,6 @@ void return_from_procedure(int flag) {
   }
 }
 
-SavedPosition::SavedPosition()
-    : run_state(g_interp.run_state),
-      single_record(g_interp.single_record),
-      current_statement(g_interp.current_statement),
-      next_statement(g_interp.next_statement),
-      limit(g_interp.limit),
-      saved_statement(g_interp.saved_statement),
-      saved_next(g_interp.saved_next),
-      saved_limit(g_interp.saved_limit),
-      width(g_interp.width),
-      decimals(g_interp.decimals),
-      string(g_clauses.string) {}
-
-void SavedPosition::restore() const {
-  InterpreterState& st = g_interp;
-  st.run_state = run_state;
-  st.single_record = single_record;
-  st.current_statement = current_statement;
-  st.next_statement = next_statement;
-  st.limit = limit;
-  st.saved_statement = saved_statement;
-  st.saved_next = saved_next;
-  st.saved_limit = saved_limit;
-  st.width = width;
-  st.decimals = decimals;
-  g_clauses.string = string;
-}
-
 void run_procedure_nested(uint16_t entry) {
   const SavedPosition saved;
   // The interrupted statement's line: errors met in the rest of its record
@@ -1086,8 +1066,7 @@ void invoke_user_function() {
   // names it, not the function's last line.
   const int line_number = g_interp.line_number;
   g_interp.single_record = false;
-  enter_procedure(entry);
-  g_frames[g_frame_depth - 1].function_call = true;
+  open_frame(entry, true);
   g_interp.run_state = 0;
   g_interp.limit = g_program->code_end();
   run_statements();

@@ -192,6 +192,35 @@ void reset_interpreter_for_load();
 // buffers, no procedure frames.
 void reset_interpreter_state();
 
+// Saving and restoring a position is part of every nested run: inline.
+inline SavedPosition::SavedPosition()
+    : run_state(g_interp.run_state),
+      single_record(g_interp.single_record),
+      current_statement(g_interp.current_statement),
+      next_statement(g_interp.next_statement),
+      limit(g_interp.limit),
+      saved_statement(g_interp.saved_statement),
+      saved_next(g_interp.saved_next),
+      saved_limit(g_interp.saved_limit),
+      width(g_interp.width),
+      decimals(g_interp.decimals),
+      string(g_clauses.string) {}
+
+inline void SavedPosition::restore() const {
+  InterpreterState& st = g_interp;
+  st.run_state = run_state;
+  st.single_record = single_record;
+  st.current_statement = current_statement;
+  st.next_statement = next_statement;
+  st.limit = limit;
+  st.saved_statement = saved_statement;
+  st.saved_next = saved_next;
+  st.saved_limit = saved_limit;
+  st.width = width;
+  st.decimals = decimals;
+  g_clauses.string = string;
+}
+
 // Raised by handlers of statements that are not available in this build.
 [[noreturn]] void statement_not_available(const char* statement);
 
