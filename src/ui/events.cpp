@@ -11,6 +11,7 @@
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
 #include "ui/console.h"
+#include "ui/read_statements.h"
 #include "ui/scroll_regions.h"
 #include "win/grid_paint.h"
 #include "win/input_queue.h"
@@ -52,8 +53,10 @@ void settle_release() {
 }
 
 // A click: a pixel of the screen, or a console cell (its centre pixel),
-// the button down in the current output window.  The event kind
-// it gives when mouse events are enabled, else 0.
+// the button down in the current output window.  The event kind it gives,
+// else 0: a click inside a field of the running READ remembers that GET and
+// is a GET click when the mask lets GET clicks through (else nothing);
+// any other click is a mouse click when mouse events are enabled.
 int take_click(const InputItem& item) {
   const TextWindow& c = console();
   int x = item.x, y = item.y;
@@ -66,6 +69,10 @@ int take_click(const InputItem& item) {
   g_events.mouse_button = 1;
   g_events.release_pending = true;
   set_mouse_position(x, y);
+  if (const int get = read_get_at(g_events.mouse_row, g_events.mouse_col)) {
+    g_events.clicked_get = get;
+    return (event_mask() & mask::kGetClick) ? event::kGetClick : 0;
+  }
   if (!(event_mask() & mask::kMouse)) return 0;
   return item.code == static_cast<int>(MouseAction::double_click) ? event::kDoubleClick : event::kMouseClick;
 }

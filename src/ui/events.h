@@ -69,6 +69,7 @@ struct EventState {
   int scroll_bar = 0;  // of the last scroll event
   int scroll_action = 0;
   int scroll_position = 0;
+  int clicked_get = 0;           // the GET (1-based) of the last click inside a field of the running READ
   std::string button_text;       // of the last push button pressed (BUTTON)
   bool read_updated = false;     // the last READ changed data (READKEY adds 256)
   bool release_pending = false;  // the button of the last click goes up next

@@ -99,6 +99,12 @@ void store_entry(VariableRecord* rec, const std::string& entry) {
   store(rec, v);
 }
 
+// The events that end a field's edit as an exit key would.
+bool ends_edit(int kind) {
+  return kind == event::kMenu || kind == event::kActivate || kind == event::kGetClick ||
+         kind == event::kControl || kind == event::kMouseClick;
+}
+
 void write_prompt(const char* text) {
   const std::string line = std::string("\r\n") + text;
   output_text_in(line.data(), line.size(), say_attribute());
@@ -163,17 +169,25 @@ std::string edit_field_on_console(int row, int col, const GetVariable& var, cons
   TextWindow& w = current_output_window();
   const int width = layout.display_width;
   FieldEditor editor(var, layout, std::move(buffer), g_field_edit.insert_mode, set_value(kSetConfirm) != 0);
+  int end_event = 0;
   for (;;) {
     draw_field(w, row, col, editor.buffer(), editor.scroll(), width, edit_attribute);
     set_cursor(w, row, col + editor.cursor() - editor.scroll());
     if (editor.ended()) break;
-    // Keys through the event wait (key procedures run there); other events
-    // do not end the edit yet.
+    // Keys through the event wait (key procedures run there).
     const std::optional<int> code = wait_for_key_event();
-    if (code && editor.key(*code) == KeyResult::refused) beep();
+    if (code) {
+      if (editor.key(*code) == KeyResult::refused) beep();
+      continue;
+    }
+    if (ends_edit(g_events.event_kind)) {
+      end_event = g_events.event_kind;
+      break;
+    }
   }
+  g_field_edit.end_event = end_event;
   g_field_edit.last_key = editor.exit_key();
-  g_events.last_key = editor.exit_key();
+  if (!end_event) g_events.last_key = editor.exit_key();
   if (editor.filled() && set_value(kSetBell)) beep();
   std::string finished = finish_buffer(var, layout, editor.buffer());
   draw_field(w, row, col, finished, 0, width, display_attribute);

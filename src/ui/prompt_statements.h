@@ -18,7 +18,8 @@ namespace kor::ui {
 // The state the field editor keeps between fields.
 struct FieldEditState {
   bool insert_mode = true;  // READINS(); on at start
-  int last_key = 0;         // the key that ended the last wait or edit
+  int last_key = 0;         // the key that ended the last wait or edit (0: an event did)
+  int end_event = 0;        // the event kind that ended the last edit, 0 when a key did
 };
 extern FieldEditState g_field_edit;
 void reset_field_editing();
@@ -26,9 +27,11 @@ void reset_field_editing();
 // Edits a field at (row, col) of the current output window in the given
 // attribute, reading keys until the edit ends: the field is drawn after
 // every key with the caret on the cursor, refused keys beep, a full field
-// rings the bell when SET BELL is on.  Returns the buffer as finished
-// (number fields re-formatted) and redrawn in display_attribute; the exit
-// key becomes the last key.
+// rings the bell when SET BELL is on.  A menu command, a window activated,
+// a click on a GET, a control's notification or a mouse click ends the edit
+// as an exit key would (end_event says which; the last key stays); other
+// events pass.  Returns the buffer as finished (number fields re-formatted)
+// and redrawn in display_attribute; an exit key becomes the last key.
 std::string edit_field_on_console(int row, int col, const GetVariable& var, const GetLayout& layout,
                                   std::string buffer, int16_t edit_attribute, int16_t display_attribute);
 

@@ -80,6 +80,9 @@ struct ReadState {
   bool updated = false;
   bool exit_flag = false;
   bool wrap = true;
+  // The entries [span_first, span_end) of the innermost READ running.
+  int span_first = 0;
+  int span_end = 0;
 };
 ReadState g_read;
 
@@ -351,12 +354,32 @@ bool is_up_key(int k) {
   return k == key::kUp || k == key::kShiftTab;
 }
 
+// The entries a click can land on while a READ runs: its own; a nested
+// READ's for as long as it runs.
+class ReadSpan {
+ public:
+  ReadSpan(int first, int end) : first_(g_read.span_first), end_(g_read.span_end) {
+    g_read.span_first = first;
+    g_read.span_end = end;
+  }
+  ~ReadSpan() {
+    g_read.span_first = first_;
+    g_read.span_end = end_;
+  }
+  ReadSpan(const ReadSpan&) = delete;
+  ReadSpan& operator=(const ReadSpan&) = delete;
+
+ private:
+  int first_, end_;
+};
+
 void run_read(int16_t flags, int start) {
   ReadState& r = g_read;
   r.updated = false;
   const int first = r.first;
   const int end = static_cast<int>(r.entries.size());
   r.first = end;
+  const ReadSpan span(first, end);
   int n = first;
   if ((flags & kReadStartAt) && start >= 1) n = first + start - 1;
   int direction = 1;
@@ -366,6 +389,7 @@ void run_read(int16_t flags, int start) {
   bool again = false;  // entering the field again after a failed validation
   int skipped = 0;     // entries passed over in a row without an edit
   int last_key = 0;
+  int last_event = 0;    // the event that ended the last edit, 0 for a key
   bool resumed = false;  // the READ went on after the final validation
   // The READ's passes: another one follows when the final validation finds
   // an entry to edit again.
@@ -396,6 +420,7 @@ void run_read(int16_t flags, int start) {
         if (!allowed) {
           enter = false;
           if (!is_up_key(last_key)) last_key = key::kEnter;
+          last_event = 0;
           ++skipped;
         }
       }
@@ -408,6 +433,7 @@ void run_read(int16_t flags, int start) {
         r.active = false;
         edited_any = true;
         last_key = g_field_edit.last_key;
+        last_event = g_field_edit.end_event;
         if (changed) changed_any = true;
         if (!changed && last_key == key::kEsc) break;
         if (!entry_valid(e, changed)) {
@@ -417,7 +443,17 @@ void run_read(int16_t flags, int start) {
         }
         if (e.has_message || e.has_error) erase_message();
       }
-      // Navigation.
+      // An event that ended the edit: a click on a GET of this READ moves
+      // there (whatever move was pending); any other event ends the READ.
+      if (last_event == event::kGetClick) {
+        const int target = g_events.clicked_get - 1;
+        if (target < first || target >= end) break;
+        r.pending = kNoMove;
+        n = target;
+        continue;
+      }
+      if (last_event != 0) break;
+      // Navigation by the key.
       if (r.pending != kNoMove) {
         const int move = r.pending;
         r.pending = kNoMove;
@@ -630,6 +666,17 @@ void fn_updated() {
 
 bool read_active() {
   return g_read.active;
+}
+
+int read_get_at(int row, int col) {
+  const ReadState& r = g_read;
+  if (!r.running) return 0;
+  const int end = std::min(r.span_end, static_cast<int>(r.entries.size()));
+  for (int i = std::max(r.span_first, 0); i < end; ++i) {
+    const GetEntry& e = r.entries[static_cast<std::size_t>(i)];
+    if (row == e.row && col >= e.col && col < e.col + std::max(e.layout.display_width, 0)) return i + 1;
+  }
+  return 0;
 }
 
 void release_get_list() {

@@ -13,6 +13,11 @@
 //   Shift+Tab, Up    previous entry (the READ ends with READEXIT on)
 //   Home, End        first, last entry
 //   anything else    ends the READ (Esc, PgUp, PgDn, Ctrl+W, F-keys ...)
+// A click on a field of the READ (with GET clicks enabled in the event
+// mask) leaves the field as a key would and, once it passes its RANGE or
+// VALID, moves to the clicked entry; another event that ends the edit (a
+// mouse click elsewhere, a menu command ...) ends the READ after the same
+// validation.
 // Moving past the last entry continues at the first and before the first
 // at the last.  A field is stored when it is left, whatever the key; an Esc
 // on a field left unchanged ends the READ at once, without validation.
@@ -36,5 +41,10 @@ void register_read_functions();
 
 // Whether a READ field is being edited now.
 bool read_active();
+
+// The 1-based number of the GET of the running READ whose field covers the
+// cell (row, column of the current output window), or 0: no READ runs, or
+// the cell lies outside every field of that READ.
+int read_get_at(int row, int col);
 
 }  // namespace kor::ui
