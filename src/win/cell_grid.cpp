@@ -178,20 +178,31 @@ PixelBox box_frame(int lh, int cw, int r1, int c1, int r2, int c2) {
   return b;
 }
 
-ScreenObject& add_box(TextWindow& w, int r1, int c1, int r2, int c2, int frames, int16_t attribute) {
-  const PixelBox b = box_frame(w.line_height, w.char_width, r1, c1, r2, c2);
+namespace {
+
+// A new object of the window over the pixel rectangle (or, for a line, from
+// its first corner to its second), its coordinates clamped to 16 bits.
+ScreenObject& push_object(TextWindow& w, int left, int top, int right, int bottom, int16_t kind, int count,
+                          int16_t attribute) {
   auto clip = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
   ScreenObject o;
   o.id = w.next_object_id++;
-  o.left = clip(b.left);
-  o.top = clip(b.top);
-  o.right = clip(b.right);
-  o.bottom = clip(b.bottom);
-  o.kind = kObjectBox;
-  o.count = static_cast<int16_t>(frames);
+  o.left = clip(left);
+  o.top = clip(top);
+  o.right = clip(right);
+  o.bottom = clip(bottom);
+  o.kind = kind;
+  o.count = static_cast<int16_t>(count);
   o.attribute = attribute;
   w.objects.push_back(std::move(o));
   return w.objects.back();
+}
+
+}  // namespace
+
+ScreenObject& add_box(TextWindow& w, int r1, int c1, int r2, int c2, int frames, int16_t attribute) {
+  const PixelBox b = box_frame(w.line_height, w.char_width, r1, c1, r2, c2);
+  return push_object(w, b.left, b.top, b.right, b.bottom, kObjectBox, frames, attribute);
 }
 
 // --- Lines --------------------------------------------------------------------
@@ -203,18 +214,7 @@ Point16 cell_centre(int lh, int cw, int row, int col) {
 ScreenObject& add_line(TextWindow& w, int r1, int c1, int r2, int c2, int thickness, int16_t attribute) {
   const Point16 a = cell_centre(w.line_height, w.char_width, r1, c1);
   const Point16 b = cell_centre(w.line_height, w.char_width, r2, c2);
-  auto clip = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
-  ScreenObject o;
-  o.id = w.next_object_id++;
-  o.left = clip(a.x);
-  o.top = clip(a.y);
-  o.right = clip(b.x);
-  o.bottom = clip(b.y);
-  o.kind = kObjectLine;
-  o.count = static_cast<int16_t>(thickness);
-  o.attribute = attribute;
-  w.objects.push_back(std::move(o));
-  return w.objects.back();
+  return push_object(w, a.x, a.y, b.x, b.y, kObjectLine, thickness, attribute);
 }
 
 // --- Screen text -------------------------------------------------------------------

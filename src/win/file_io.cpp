@@ -311,13 +311,22 @@ int File::sync() {
   return 0;
 }
 
-int File::lock(int64_t offset, int64_t length, LockKind kind) {
-  if (fd_ < 0) return fail(kDosInvalidHandle);
+namespace {
+
+struct flock lock_request(int64_t offset, int64_t length, LockKind kind) {
   struct flock fl {};
   fl.l_type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(offset);
   fl.l_len = static_cast<off_t>(length);
+  return fl;
+}
+
+}  // namespace
+
+int File::lock(int64_t offset, int64_t length, LockKind kind) {
+  if (fd_ < 0) return fail(kDosInvalidHandle);
+  struct flock fl = lock_request(offset, length, kind);
   if (::fcntl(fd_, F_SETLK, &fl) != 0) {
     int e = errno;
     return fail(e == EACCES || e == EAGAIN ? kDosLockViolation
@@ -328,11 +337,7 @@ int File::lock(int64_t offset, int64_t length, LockKind kind) {
 
 int File::lock_wait(int64_t offset, int64_t length, LockKind kind) {
   if (fd_ < 0) return fail(kDosInvalidHandle);
-  struct flock fl {};
-  fl.l_type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(offset);
-  fl.l_len = static_cast<off_t>(length);
+  struct flock fl = lock_request(offset, length, kind);
   while (::fcntl(fd_, F_SETLKW, &fl) != 0) {
     int e = errno;
     if (e == EINTR) continue;
