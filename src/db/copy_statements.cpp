@@ -20,6 +20,8 @@
 #include "db/statement_clauses.h"
 #include "db/text_lines.h"
 #include "db/work_area.h"
+#include "expr/date_math.h"
+#include "expr/number_format.h"
 #include "interp/display.h"
 #include "interp/error_numbers.h"
 #include "interp/errors.h"
@@ -199,6 +201,157 @@ HandlerResult copy_to_text_statement() {
   return kHandlerNext;
 }
 
+bool g_items_by_assignment = false;
+
+// The item up to a NUL byte: what the field assignment sees of it (it takes
+// the item as a C text).
+std::string_view up_to_nul(std::string_view s) {
+  if (const void* z = std::memchr(s.data(), '\0', s.size()))
+    return s.substr(0, static_cast<size_t>(static_cast<const char*>(z) - s.data()));
+  return s;
+}
+
+// A number item that is already the formatted text of the number it reads
+// as (blanks, an optional "-", the integer digits without leading zeros,
+// and exactly the field's decimals after a point; not a negative zero; at
+// most 15 digits, so that the nearest double prints back to the same
+// digits; blanks after it) is written right-aligned as it stands: what
+// reading it and formatting it in the width gives.  False for any other
+// text.
+bool store_formatted_number(char* place, int width, int decimals, std::string_view text) {
+  if (width < 1 || decimals < 0 || width + decimals > kor::expr::max_width_plus_decimals) return false;
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  const char* p = text.data() + b;
+  const char* end = text.data() + e;
+  const char* core = p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* digits = p;
+  bool nonzero = false;
+  while (p < end && *p >= '0' && *p <= '9') nonzero |= *p++ != '0';
+  const size_t integer_digits = static_cast<size_t>(p - digits);
+  if (integer_digits == 0 || (integer_digits > 1 && *digits == '0')) return false;
+  if (decimals > 0) {
+    if (p == end || *p != '.') return false;
+    ++p;
+    const char* fraction = p;
+    while (p < end && *p >= '0' && *p <= '9') nonzero |= *p++ != '0';
+    if (p - fraction != decimals) return false;
+  }
+  if (p != end || (negative && !nonzero) || integer_digits + static_cast<size_t>(decimals) > 15) return false;
+  const size_t length = static_cast<size_t>(end - core);
+  if (length > static_cast<size_t>(width)) return false;
+  std::memset(place, ' ', static_cast<size_t>(width) - length);
+  std::memcpy(place + (static_cast<size_t>(width) - length), core, length);
+  return true;
+}
+
+// The items of a line into the fields of the record being appended, byte
+// for byte as WorkArea::store_field stores each item as a Character value:
+//   C     the item (up to a NUL), cut or padded to the width
+//   N, F  the number the item reads as (VAL's reading), formatted in the
+//         width and decimals by the field formatter; an item already in
+//         that form is copied
+//   D     the item read as a date in the current date style, stored as
+//         YYYYMMDD; an item that is no date leaves the field as it is
+//   L     true for T, t, Y or y first
+//   M, P  through the field assignment
+// The dates of eight-byte fields are kept by their texts (a text file holds
+// few distinct dates); the kept ones go when the date style changes.
+class ItemStore {
+ public:
+  ItemStore(WorkArea& area, const std::vector<int>& fields) : area_(area), fields_(fields) {}
+
+  void store(const std::vector<std::string_view>& items, size_t count) {
+    TableFile& t = area_.table();
+    const std::vector<FieldInfo>& info = t.fields();
+    bool any = false;
+    for (size_t k = 0; k < count && k < fields_.size(); ++k) {
+      const int i = fields_[k];
+      const FieldInfo& f = info[static_cast<size_t>(i)];
+      char* place = t.field_place(i);
+      const std::string_view text = up_to_nul(items[k]);
+      switch (f.type) {
+        case 'C': store_character(place, f.width, text); break;
+        case 'N':
+        case 'F':
+          if (!store_formatted_number(place, f.width, f.decimals, text))
+            store_numeric(place, f.width, f.decimals, kor::expr::parse_number(text));
+          break;
+        case 'D':
+          if (!store_date_text(place, f.width, text)) continue;
+          break;
+        case 'L': {
+          const char c = text.empty() ? '\0' : text[0];
+          store_logical(place, f.width, c == 'T' || c == 't' || c == 'Y' || c == 'y');
+          break;
+        }
+        default: {
+          scratch_.assign(text);
+          Value v;
+          v.kind = kCharacter;
+          v.str = scratch_.c_str();
+          (void)area_.store_field(*area_.field(i), v);
+          continue;
+        }
+      }
+      area_.field(i)->flags |= kFlagChanged;
+      any = true;
+    }
+    if (any) t.mark_changed();
+  }
+
+ private:
+  // False when the text is no date (the field left as it is).
+  bool store_date_text(char* place, int width, std::string_view text) {
+    const kor::expr::DateFormat format{set_value(kSetDateStyle), set_value(kSetCentury) != 0};
+    if (width != 8 || text.size() > 16) {
+      const auto day = kor::expr::text_to_date(text, format);
+      if (!day) return false;
+      store_date(place, width, *day);
+      return true;
+    }
+    if (format.style != style_ || format.century != century_) {
+      for (DateEntry& d : dates_) d.used = false;
+      style_ = format.style;
+      century_ = format.century;
+    }
+    uint64_t key[2] = {0, 0};
+    std::memcpy(key, text.data(), text.size());
+    const uint64_t h = (key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full) ^ text.size();
+    DateEntry& d = dates_[h >> 52];
+    if (!d.used || d.length != text.size() || d.key[0] != key[0] || d.key[1] != key[1]) {
+      d.used = true;
+      d.length = static_cast<uint8_t>(text.size());
+      d.key[0] = key[0];
+      d.key[1] = key[1];
+      const auto day = kor::expr::text_to_date(text, format);
+      d.valid = day.has_value();
+      if (d.valid) store_date(d.stored, 8, *day);
+    }
+    if (!d.valid) return false;
+    std::memcpy(place, d.stored, 8);
+    return true;
+  }
+
+  struct DateEntry {
+    uint64_t key[2] = {0, 0};
+    uint8_t length = 0;
+    bool used = false, valid = false;
+    char stored[8] = {};
+  };
+  static constexpr size_t kDateEntries = 4096;
+
+  WorkArea& area_;
+  const std::vector<int>& fields_;
+  std::string scratch_;
+  int style_ = -1;
+  bool century_ = false;
+  std::vector<DateEntry> dates_ = std::vector<DateEntry>(kDateEntries);
+};
+
 HandlerResult append_from_text_statement() {
   ClauseReset reset;
   WorkArea& a = area_with_table(g_clauses.target_area);
@@ -217,11 +370,21 @@ HandlerResult append_from_text_statement() {
   TextLineReader reader([&](char* buffer, size_t count) { return file.read(buffer, count); }, kTabSize);
   std::string line;
   std::vector<std::string> items;
+  std::vector<std::string_view> views;
+  ItemStore store(a, fields);
   for (;;) {
     int got = reader.next(line);
     if (got < 0) raise_error(kReadFailed);
     if (got == 0) break;
     kor::interp::yield_step();
+    if (!g_items_by_assignment) {
+      const size_t count = (flags & kSdf) ? sdf_item_views(line, widths, views)
+                                          : delimited_item_views(line, fields.size(), with, views);
+      if (int err = a.table().start_append()) raise_error(err);
+      store.store(views, count);
+      a.flush();
+      continue;
+    }
     size_t count = 0;
     if (flags & kSdf) {
       count = sdf_items(line, widths, items);
@@ -318,6 +481,10 @@ HandlerResult total_statement() {
 }
 
 }  // namespace
+
+void set_append_items_by_assignment(bool on) {
+  g_items_by_assignment = on;
+}
 
 void register_copy_statements() {
   set_statement_handler(op::kTotal, total_statement);

@@ -1,6 +1,9 @@
 #include "db/text_lines.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace kor::db {
 
@@ -16,8 +19,25 @@ std::string_view trim_left(std::string_view s) {
   return s;
 }
 
-std::string item(std::string_view s) {
-  return std::string(s.substr(0, kTextItemLimit));
+std::string_view item(std::string_view s) {
+  return s.substr(0, kTextItemLimit);
+}
+
+// The first byte below ' ' in [from, end), or end: eight bytes at a time.
+// A byte below 0x20 sets its top bit in (x - 0x20..) & ~x; a set bit above
+// the lowest can be a borrow from it, so only the lowest is taken.
+const char* first_control(const char* from, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - from >= 8) {
+      uint64_t x;
+      std::memcpy(&x, from, 8);
+      const uint64_t hit = (x - 0x2020202020202020ull) & ~x & 0x8080808080808080ull;
+      if (hit) return from + (std::countr_zero(hit) >> 3);
+      from += 8;
+    }
+  }
+  while (from < end && static_cast<unsigned char>(*from) >= ' ') ++from;
+  return from;
 }
 
 }  // namespace
@@ -108,8 +128,7 @@ int TextLineReader::next(std::string& line) {
       // Plain bytes up to the next control byte go in at once.
       const char* from = block_.data() + at_;
       const char* end = block_.data() + have_;
-      const char* to = from;
-      while (to < end && static_cast<unsigned char>(*to) >= ' ') ++to;
+      const char* to = first_control(from, end);
       if (to > from) {
         size_t room = line.size() < kTextLineLimit ? kTextLineLimit - line.size() : 0;
         line.append(from, std::min(room, static_cast<size_t>(to - from)));
@@ -136,40 +155,59 @@ std::vector<std::string> sdf_items(std::string_view line, const std::vector<int>
   return items;
 }
 
-size_t sdf_items(std::string_view line, const std::vector<int>& widths, std::vector<std::string>& items) {
+size_t sdf_item_views(std::string_view line, const std::vector<int>& widths,
+                      std::vector<std::string_view>& items) {
   if (line.size() < 2) return 0;
   size_t at = 0, n = 0;
   for (int w : widths) {
     if (at >= line.size()) break;
     std::string_view piece = line.substr(at, static_cast<size_t>(w > 0 ? w : 0)).substr(0, kTextItemLimit);
     if (n == items.size()) items.emplace_back();
-    items[n++].assign(piece);
+    items[n++] = piece;
     at += static_cast<size_t>(w > 0 ? w : 0);
   }
   return n;
 }
 
-std::vector<std::string> delimited_items(std::string_view line, size_t fields, char with) {
-  std::vector<std::string> items;
-  if (line.size() < 2) return items;
+size_t sdf_items(std::string_view line, const std::vector<int>& widths, std::vector<std::string>& items) {
+  thread_local std::vector<std::string_view> views;
+  const size_t n = sdf_item_views(line, widths, views);
+  if (items.size() < n) items.resize(n);
+  for (size_t k = 0; k < n; ++k) items[k].assign(views[k]);
+  return n;
+}
+
+size_t delimited_item_views(std::string_view line, size_t fields, char with,
+                            std::vector<std::string_view>& items) {
+  if (line.size() < 2) return 0;
   const char separator = with == '"' ? ',' : with;
-  size_t at = 0;
-  while (items.size() < fields && at < line.size()) {
+  size_t at = 0, n = 0;
+  auto put = [&](std::string_view piece) {
+    if (n == items.size()) items.emplace_back();
+    items[n++] = item(piece);
+  };
+  while (n < fields && at < line.size()) {
     char c = line[at];
     if (c == '"' || c == '\'') {
       size_t close = line.find(c, at + 1);
       if (close == std::string_view::npos) close = line.size();
-      items.push_back(item(line.substr(at + 1, close - at - 1)));
+      put(line.substr(at + 1, close - at - 1));
       at = close + 1;
       if (at < line.size() && line[at] == separator) ++at;
     } else {
       size_t end = line.find(separator, at);
       if (end == std::string_view::npos) end = line.size();
-      items.push_back(item(line.substr(at, end - at)));
+      put(line.substr(at, end - at));
       at = end + 1;
     }
   }
-  return items;
+  return n;
+}
+
+std::vector<std::string> delimited_items(std::string_view line, size_t fields, char with) {
+  std::vector<std::string_view> views;
+  const size_t n = delimited_item_views(line, fields, with, views);
+  return std::vector<std::string>(views.begin(), views.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 }  // namespace kor::db

@@ -73,11 +73,19 @@ class TextLineReader {
 };
 
 std::vector<std::string> sdf_items(std::string_view line, const std::vector<int>& widths);
+// The same items as views into the line (valid while the line is), in the
+// first entries of items: their number.
+size_t sdf_item_views(std::string_view line, const std::vector<int>& widths,
+                      std::vector<std::string_view>& items);
 // The same items into the first strings of items (grown when needed, the
 // strings reused from line to line): the number of items.
 size_t sdf_items(std::string_view line, const std::vector<int>& widths, std::vector<std::string>& items);
 
 // with: the statement's WITH character ('"' when none; ' ' for WITH BLANK).
 std::vector<std::string> delimited_items(std::string_view line, size_t fields, char with = '"');
+// The same items as views into the line, in the first entries of items:
+// their number.
+size_t delimited_item_views(std::string_view line, size_t fields, char with,
+                            std::vector<std::string_view>& items);
 
 }  // namespace kor::db
