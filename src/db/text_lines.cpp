@@ -158,13 +158,15 @@ std::vector<std::string> sdf_items(std::string_view line, const std::vector<int>
 size_t sdf_item_views(std::string_view line, const std::vector<int>& widths,
                       std::vector<std::string_view>& items) {
   if (line.size() < 2) return 0;
+  if (items.size() < widths.size()) items.resize(widths.size());
+  const size_t length = line.size();
   size_t at = 0, n = 0;
   for (int w : widths) {
-    if (at >= line.size()) break;
-    std::string_view piece = line.substr(at, static_cast<size_t>(w > 0 ? w : 0)).substr(0, kTextItemLimit);
-    if (n == items.size()) items.emplace_back();
-    items[n++] = piece;
-    at += static_cast<size_t>(w > 0 ? w : 0);
+    if (at >= length) break;
+    const size_t width = static_cast<size_t>(w > 0 ? w : 0);
+    const size_t take = std::min({width, length - at, kTextItemLimit});
+    items[n++] = std::string_view(line.data() + at, take);
+    at += width;
   }
   return n;
 }
