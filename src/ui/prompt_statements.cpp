@@ -99,7 +99,8 @@ void store_entry(VariableRecord* rec, const std::string& entry) {
   store(rec, v);
 }
 
-// The events that end a field's edit as an exit key would.
+// The events that end a field's edit as an exit key would; any other event
+// abandons the edit.
 bool ends_edit(int kind) {
   return kind == event::kMenu || kind == event::kActivate || kind == event::kGetClick ||
          kind == event::kControl || kind == event::kMouseClick;
@@ -145,6 +146,7 @@ HandlerResult prompt_statement(int kind) {
   const GetVariable var{kCharacter, width, 0};
   const std::string buffer =
       edit_field_on_console(row, col, var, layout, std::string(width, ' '), say_attribute(), say_attribute());
+  if (g_field_edit.abandoned) return kHandlerNext;
   const std::string typed = trim_right(buffer);
   set_cursor(w, row, col + static_cast<int>(typed.size()));
   if (kind == kInputStatement)
@@ -170,6 +172,7 @@ std::string edit_field_on_console(int row, int col, const GetVariable& var, cons
   const int width = layout.display_width;
   FieldEditor editor(var, layout, std::move(buffer), g_field_edit.insert_mode, set_value(kSetConfirm) != 0);
   int end_event = 0;
+  g_field_edit.abandoned = false;
   for (;;) {
     draw_field(w, row, col, editor.buffer(), editor.scroll(), width, edit_attribute);
     set_cursor(w, row, col + editor.cursor() - editor.scroll());
@@ -180,10 +183,13 @@ std::string edit_field_on_console(int row, int col, const GetVariable& var, cons
       if (editor.key(*code) == KeyResult::refused) beep();
       continue;
     }
-    if (ends_edit(g_events.event_kind)) {
-      end_event = g_events.event_kind;
-      break;
-    }
+    end_event = g_events.event_kind;
+    if (ends_edit(end_event)) break;
+    // Left at once: the field stays as it is shown, nothing is finished.
+    g_field_edit.end_event = end_event;
+    g_field_edit.last_key = editor.exit_key();
+    g_field_edit.abandoned = true;
+    return editor.buffer();
   }
   g_field_edit.end_event = end_event;
   g_field_edit.last_key = editor.exit_key();

@@ -20,6 +20,7 @@ struct FieldEditState {
   bool insert_mode = true;  // READINS(); on at start
   int last_key = 0;         // the key that ended the last wait or edit (0: an event did)
   int end_event = 0;        // the event kind that ended the last edit, 0 when a key did
+  bool abandoned = false;   // the last edit was left by an event that stores nothing
 };
 extern FieldEditState g_field_edit;
 void reset_field_editing();
@@ -29,9 +30,12 @@ void reset_field_editing();
 // every key with the caret on the cursor, refused keys beep, a full field
 // rings the bell when SET BELL is on.  A menu command, a window activated,
 // a click on a GET, a control's notification or a mouse click ends the edit
-// as an exit key would (end_event says which; the last key stays); other
-// events pass.  Returns the buffer as finished (number fields re-formatted)
-// and redrawn in display_attribute; an exit key becomes the last key.
+// as an exit key would (end_event says which; the last key stays); any
+// other event (a close request, a scroll bar, the window moved or sized,
+// printing cancelled, a double click) leaves it at once with abandoned set:
+// the buffer comes back as it stands, not redrawn, and is not to be stored.
+// Otherwise returns the buffer as finished (number fields re-formatted) and
+// redrawn in display_attribute; an exit key becomes the last key.
 std::string edit_field_on_console(int row, int col, const GetVariable& var, const GetLayout& layout,
                                   std::string buffer, int16_t edit_attribute, int16_t display_attribute);
 

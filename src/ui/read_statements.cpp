@@ -314,6 +314,7 @@ bool edit_entry(GetEntry& e) {
   for (;;) {
     const std::string finished = edit_field_on_console(e.row, e.col, e.get_var, e.layout, buffer,
                                                        e.edit_attribute, e.display_attribute);
+    if (g_field_edit.abandoned) return false;
     e.shown = finished;
     // A buffer left as it was prepared stores nothing (a number too wide
     // for its template shows asterisks, which are no value).
@@ -436,7 +437,9 @@ void run_read(int16_t flags, int start) {
         last_event = g_field_edit.end_event;
         if (changed) changed_any = true;
         if (!changed && last_key == key::kEsc) break;
-        if (!entry_valid(e, changed)) {
+        // A close request or cancelled printing leaves without validation.
+        const bool validate = last_event != event::kClose && last_event != event::kPrintCancelled;
+        if (validate && !entry_valid(e, changed)) {
           if (e.has_error) show_message(e.error, enhanced_attribute());
           again = true;
           continue;  // edited again
@@ -488,10 +491,11 @@ void run_read(int16_t flags, int start) {
       g_field_edit.last_key = g_events.last_key;
     }
     // With the validate-all flag the READ ends only when every entry passes,
-    // each counted as unchanged; an Esc ends it as it is.  A pass resumed on
-    // an entry that could not be entered again (WHEN) ends the READ, or it
-    // would ask for ever.
-    if (!(flags & kReadValidateAll) || last_key == key::kEsc || first >= end || (resumed && !edited_any))
+    // each counted as unchanged; an Esc or a control's event ends it as it
+    // is.  A pass resumed on an entry that could not be entered again (WHEN)
+    // ends the READ, or it would ask for ever.
+    if (!(flags & kReadValidateAll) || last_key == key::kEsc || last_event == event::kControl ||
+        first >= end || (resumed && !edited_any))
       break;
     const int invalid = first_invalid_entry(first, end);
     if (invalid < 0) break;
