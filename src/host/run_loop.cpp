@@ -93,7 +93,9 @@ void run_program_loop(bool name_known) {
   std::strncpy(g_program_name_slot, caption.c_str(), sizeof g_program_name_slot - 1);
   kor::win::set_window_text(main_window(), caption);
 
-  if (kor::interp::load_program(built, 0) == 0) {
+  const int loaded = kor::interp::load_program(built, 0);
+  kor::win::forget_command_line_file();
+  if (loaded == 0) {
     kor::interp::g_clauses.selected_area = kor::interp::g_clauses.target_area;
     kor::interp::g_clauses.second_area = kor::interp::g_clauses.target_area;
     kor::interp::g_clauses.third_area = 12;

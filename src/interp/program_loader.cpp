@@ -33,7 +33,9 @@ const char* pool_pointer(const ProgramImage& img, uint16_t off) {
 // An open program file as the source of its parts.
 class FileSource final : public ProgramFileSource {
  public:
-  explicit FileSource(kor::win::File& file) : file_(file), size_(file.size()) {}
+  // The size from the open when it is known (a program file is only read here).
+  explicit FileSource(kor::win::File& file)
+      : file_(file), size_(file.size_at_open() >= 0 ? file.size_at_open() : file.size()) {}
   bool seek(uint64_t position) override {
     if (size_ < 0 || position > static_cast<uint64_t>(size_)) return false;
     // The parts mostly follow each other: no call to stay where the file is.

@@ -32,6 +32,19 @@ struct DriveTable {
 
 DriveTable g_drives;
 
+// The file a host path of the command line named (dos_name_through_new_drive):
+// the root of its new drive and its host spelling.  The start looks the
+// program up under its upper-cased DOS name; when no entry has exactly that
+// spelling, the file named is taken without listing the directory.  Used
+// once, by the first lookup of that name there.
+struct NamedFile {
+  fs::path dir;
+  std::string name;
+  bool set = false;
+};
+NamedFile g_named_file;
+std::string g_named_regular;  // host path of the named file just found (a regular file)
+
 DriveTable& drives() {
   if (!g_drives.ready) initialise_drives();
   return g_drives;
@@ -161,6 +174,12 @@ bool list_directory(const fs::path& dir, F f) {
 std::optional<std::string> find_entry(const fs::path& dir, const std::string& name, bool want_directory) {
   fs::path exact = dir / name;
   if (want_directory ? is_host_directory(exact) : host_exists(exact)) return name;
+  if (!want_directory && g_named_file.set && same_ignoring_case(name, g_named_file.name) &&
+      dir == g_named_file.dir) {
+    g_named_file.set = false;
+    g_named_regular = (dir / g_named_file.name).string();
+    return g_named_file.name;
+  }
   std::optional<std::string> best;
   list_directory(dir, [&](std::string_view entry, unsigned char type) {
     if (!same_ignoring_case(entry, name)) return;
@@ -246,6 +265,8 @@ bool match_part(std::string_view pattern, std::string_view text) {
 
 void initialise_drives(const std::string& start_host_dir, std::string_view drive_settings) {
   g_drives = DriveTable{};
+  g_named_file = NamedFile{};
+  g_named_regular.clear();
   g_drives.ready = true;
   g_drives.roots[drive_index('C')] = normal_directory(start_host_dir);
   apply_drive_settings(drive_settings);
@@ -338,6 +359,20 @@ int change_drive_and_directory(std::string_view dos_path) {
   return change_directory(dos_path);
 }
 
+void forget_command_line_file() {
+  g_named_file = NamedFile{};
+  g_named_regular.clear();
+}
+
+std::optional<std::string> current_host_directory() {
+  DriveTable& t = drives();
+  const auto& root = t.roots[drive_index(t.current)];
+  if (!root) return std::nullopt;
+  fs::path p = *root;
+  for (const std::string& part : t.directories[drive_index(t.current)]) p /= part;
+  return p.string();
+}
+
 std::optional<std::string> resolve_existing(std::string_view dos_name) {
   std::optional<DosName> n = parse(dos_name);
   if (!n) return std::nullopt;
@@ -398,18 +433,27 @@ std::optional<std::string> resolve_under(const std::string& host_dir, std::strin
 std::optional<std::string> dos_name_through_new_drive(const std::string& host_path) {
   std::error_code ec;
   fs::path p(host_path);
-  if (!fs::exists(p, ec)) return std::nullopt;
+  const fs::file_status status = fs::status(p, ec);
+  if (!fs::exists(status)) return std::nullopt;
   fs::path dir = fs::absolute(p, ec).parent_path();
   for (char letter = 'D'; letter <= 'Z'; ++letter) {
     if (drive_root(letter)) continue;
     if (!set_drive(letter, dir.string())) break;
-    return std::string(1, letter) + ":" + p.filename().string();
+    const std::string file = p.filename().string();
+    if (fs::is_regular_file(status) && !file.empty() && file != "." && file != "..")
+      g_named_file = NamedFile{*g_drives.roots[drive_index(letter)], file, true};
+    return std::string(1, letter) + ":" + file;
   }
   return std::nullopt;
 }
 
 std::optional<std::string> resolve_existing_file(std::string_view dos_name) {
+  g_named_regular.clear();
   std::optional<std::string> p = resolve_existing(dos_name);
+  if (p && !g_named_regular.empty() && *p == g_named_regular) {
+    g_named_regular.clear();  // the start's own stat found a regular file there
+    return p;
+  }
   if (p && is_host_directory(*p)) return std::nullopt;
   return p;
 }

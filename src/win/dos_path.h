@@ -95,6 +95,13 @@ std::optional<std::string> dos_name_through_new_drive(const std::string& host_pa
 // run-time system's own directory, which need not lie on any drive.
 std::optional<std::string> resolve_under(const std::string& host_dir, std::string_view relative);
 
+// The program file named by a host path on the command line is remembered by
+// dos_name_through_new_drive for its first lookup; this forgets it.
+void forget_command_line_file();
+// The host directory of the current drive's current directory, from the
+// drive table alone (no lookup).
+std::optional<std::string> current_host_directory();
+
 // True for an existing file (not a directory).
 bool file_exists(std::string_view dos_name);
 // Deletes a file: 0, 2, 3, 5 (a directory counts as access denied) or 15.

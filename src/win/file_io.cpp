@@ -86,13 +86,17 @@ File::~File() {
 }
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      error_(other.error_),
+      size_at_open_(other.size_at_open_),
+      path_(std::move(other.path_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     error_ = other.error_;
+    size_at_open_ = other.size_at_open_;
     path_ = std::move(other.path_);
   }
   return *this;
@@ -112,11 +116,13 @@ File File::open_host(const std::string& host_path, FileAccess access, int& error
     return f;
   }
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     ::close(fd);
     error = kDosAccessDenied;
     return f;
   }
+  if (known && S_ISREG(st.st_mode)) f.size_at_open_ = static_cast<int64_t>(st.st_size);
   f.fd_ = fd;
   f.path_ = host_path;
   error = 0;

@@ -78,6 +78,9 @@ class File {
   int64_t tell();
   // The size in bytes, or -1 with error() set.
   int64_t size();
+  // The size the file had when open_host opened it (-1 when not known): a
+  // reader that needs the size once takes it without another system call.
+  int64_t size_at_open() const { return size_at_open_; }
   // Cuts or extends the file to size bytes: 0 or the code.
   int truncate(int64_t size);
   // Hands the written data to the storage device: 0 or the code.
@@ -97,6 +100,7 @@ class File {
   int64_t write_to(int64_t offset, const void* buffer, size_t count);
   int fd_ = -1;
   int error_ = 0;
+  int64_t size_at_open_ = -1;
   std::string path_;
 };
 

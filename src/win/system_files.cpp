@@ -58,6 +58,13 @@ std::string same_directory_form(std::string dir) {
   return dir;
 }
 
+// The same host directory by its text (both absolute; a link between them
+// only costs a second look).
+bool same_host_directory(const std::string& a, const std::optional<std::string>& b) {
+  if (!b) return false;
+  return fs::path(a).lexically_normal() == fs::path(*b).lexically_normal();
+}
+
 }  // namespace
 
 std::optional<std::string> find_system_file(std::string_view name, const SystemFilePlaces& places) {
@@ -67,11 +74,11 @@ std::optional<std::string> find_system_file(std::string_view name, const SystemF
   std::string_view base = name;
   if (base.size() >= 2 && base[1] == ':') base.remove_prefix(2);
   while (!base.empty() && (base.front() == '\\' || base.front() == '/')) base.remove_prefix(1);
-  if (!places.runtime_dir.empty())
-    if (auto p = existing_file(resolve_under(places.runtime_dir, base))) return p;
-  // A plain name was looked up in the current directory first; a start
-  // directory or root that is that same directory is not searched again.
+  // A plain name was looked up in the current directory first; a directory
+  // that is that same directory is not searched again.
   const bool plain = base.size() == name.size() && base.find_first_of("\\/") == std::string_view::npos;
+  if (!places.runtime_dir.empty() && !(plain && same_host_directory(places.runtime_dir, current_host_directory())))
+    if (auto p = existing_file(resolve_under(places.runtime_dir, base))) return p;
   const std::string current = plain ? same_directory_form(current_directory()) : std::string();
   std::string start_form;
   if (!places.start_dir.empty()) {
