@@ -36,7 +36,7 @@ DriveTable g_drives;
 // the root of its new drive and its host spelling.  The start looks the
 // program up under its upper-cased DOS name; when no entry has exactly that
 // spelling, the file named is taken without listing the directory.  Used
-// once, by the first lookup of that name there.
+// once, by the first lookup of that name there, and looked at again then.
 struct NamedFile {
   fs::path dir;
   std::string name;
@@ -177,8 +177,13 @@ std::optional<std::string> find_entry(const fs::path& dir, const std::string& na
   if (!want_directory && g_named_file.set && same_ignoring_case(name, g_named_file.name) &&
       dir == g_named_file.dir) {
     g_named_file.set = false;
-    g_named_regular = (dir / g_named_file.name).string();
-    return g_named_file.name;
+    // Still there (one look, which also spares resolve_existing_file its own).
+    std::error_code ec;
+    const fs::path named = dir / g_named_file.name;
+    if (fs::is_regular_file(named, ec)) {
+      g_named_regular = named.string();
+      return g_named_file.name;
+    }
   }
   std::optional<std::string> best;
   list_directory(dir, [&](std::string_view entry, unsigned char type) {

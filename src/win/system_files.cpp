@@ -77,7 +77,8 @@ std::optional<std::string> find_system_file(std::string_view name, const SystemF
   // A plain name was looked up in the current directory first; a directory
   // that is that same directory is not searched again.
   const bool plain = base.size() == name.size() && base.find_first_of("\\/") == std::string_view::npos;
-  if (!places.runtime_dir.empty() && !(plain && same_host_directory(places.runtime_dir, current_host_directory())))
+  if (!places.runtime_dir.empty() &&
+      !(plain && same_host_directory(places.runtime_dir, current_host_directory())))
     if (auto p = existing_file(resolve_under(places.runtime_dir, base))) return p;
   const std::string current = plain ? same_directory_form(current_directory()) : std::string();
   std::string start_form;

@@ -204,6 +204,41 @@ TEST_F(DosPathTest, AHostFileIsReachedThroughTheFirstFreeDrive) {
   EXPECT_FALSE(dos_name_through_new_drive(host(c_ / "Data" / "notes.txt")));
 }
 
+TEST_F(DosPathTest, TheFileNamedOnTheCommandLineIsTakenAsNamedOnce) {
+  // Two spellings of one DOS name; the upper-cased lookup has no exact entry.
+  fs::create_directories(c_ / "Prog");
+  touch(c_ / "Prog" / "Run.kvp");
+  touch(c_ / "Prog" / "run.kvp");
+  auto name = dos_name_through_new_drive(host(c_ / "Prog" / "run.kvp"));
+  ASSERT_TRUE(name);
+  EXPECT_EQ(*name, "D:run.kvp");
+  EXPECT_EQ(resolve_existing_file("D:\\RUN.KVP"), host(c_ / "Prog" / "run.kvp"));  // the file named
+  // Afterwards the usual rule: the first match in byte order.
+  EXPECT_EQ(resolve_existing_file("D:\\RUN.KVP"), host(c_ / "Prog" / "Run.kvp"));
+  // An entry spelled exactly as asked still comes first.
+  auto mixed = dos_name_through_new_drive(host(c_ / "Mixed" / "mixed.txt"));
+  ASSERT_TRUE(mixed);
+  EXPECT_EQ(*mixed, "E:mixed.txt");
+  EXPECT_EQ(resolve_existing_file("E:\\MIXED.TXT"), host(c_ / "Mixed" / "MIXED.TXT"));
+  // Forgotten, the name goes by the rule at once.
+  auto again = dos_name_through_new_drive(host(c_ / "Prog" / "run.kvp"));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, "F:run.kvp");
+  forget_command_line_file();
+  EXPECT_EQ(resolve_existing_file("F:RUN.KVP"), host(c_ / "Prog" / "Run.kvp"));
+  // A file removed after it was named is not found through the name.
+  touch(c_ / "Prog" / "gone.kvp");
+  auto gone = dos_name_through_new_drive(host(c_ / "Prog" / "gone.kvp"));
+  ASSERT_TRUE(gone);
+  fs::remove(c_ / "Prog" / "gone.kvp");
+  EXPECT_EQ(resolve_existing_file(*gone), std::nullopt);
+  // A directory named is looked up as any name.
+  auto dir = dos_name_through_new_drive(host(c_ / "Data" / "dir.dbf"));
+  ASSERT_TRUE(dir);
+  EXPECT_EQ(resolve_existing_file("H:\\DIR.DBF"), std::nullopt);
+  EXPECT_EQ(resolve_existing("H:\\DIR.DBF"), host(c_ / "Data" / "dir.dbf"));
+}
+
 TEST_F(DosPathTest, ResolveUnderAnyHostDirectory) {
   EXPECT_EQ(resolve_under(host(c_ / "Sub"), "deeper\\FILE.TXT"), host(c_ / "Sub" / "DeepER" / "File.Txt"));
   EXPECT_FALSE(resolve_under(host(c_ / "Sub"), "..\\DATA\\CUSTOMER.DBF"));

@@ -68,6 +68,27 @@ TEST_F(SystemFilesTest, SearchesTheFourPlacesInOrder) {
   EXPECT_EQ(open_system_file("C:\\CONFIG.DAT"), host(base_ / "c" / "config.dat"));
 }
 
+TEST_F(SystemFilesTest, TheCurrentDirectoryAsRunTimeDirectoryFindsTheSameFiles) {
+  // The run-time system's directory is the current one (C:\WORK).
+  set_runtime_directory((base_ / "c" / "Work").string());
+  touch(base_ / "c" / "Work" / "Config.Dat");
+  touch(base_ / "c" / "Work" / "CONFIG.DAT");
+  EXPECT_EQ(open_system_file("config.dat"),
+            host(base_ / "c" / "Work" / "CONFIG.DAT"));  // first in byte order
+  EXPECT_EQ(open_system_file("Config.Dat"), host(base_ / "c" / "Work" / "Config.Dat"));  // exact spelling
+  fs::remove(base_ / "c" / "Work" / "CONFIG.DAT");
+  EXPECT_EQ(open_system_file("CONFIG.DAT"), host(base_ / "c" / "Work" / "Config.Dat"));
+  fs::remove(base_ / "c" / "Work" / "Config.Dat");
+  // Not there: the start directory, then the root.
+  EXPECT_EQ(open_system_file("START.DAT"), host(base_ / "c" / "Start" / "start.dat"));
+  EXPECT_EQ(open_system_file("CONFIG.DAT"), host(base_ / "c" / "config.dat"));
+  // A name with a directory still goes through the run-time directory.
+  fs::create_directories(base_ / "c" / "Work" / "Sub");
+  touch(base_ / "c" / "Work" / "Sub" / "deep.dat");
+  ASSERT_EQ(change_directory("\\START"), 0);
+  EXPECT_EQ(open_system_file("\\SUB\\DEEP.DAT"), host(base_ / "c" / "Work" / "Sub" / "deep.dat"));
+}
+
 TEST_F(SystemFilesTest, DirectoriesDoNotCountAsFiles) {
   // Work\dir.dat is a directory; the file in Start is found instead.
   EXPECT_EQ(open_system_file("DIR.DAT"), host(base_ / "c" / "Start" / "dir.dat"));
