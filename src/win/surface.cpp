@@ -53,7 +53,9 @@ void Surface::fill(const Rect& area, Colour c) {
   const Rect r = intersect(area, bounds());
   if (r.empty()) return;
   const uint32_t v = pack(c);
-  if (!data_ && r == bounds()) {
+  // Every pixel of an image without pixels has one colour: a fill of the
+  // whole image, or of any part in that colour, keeps it so.
+  if (!data_ && (r == bounds() || v == colour_)) {
     colour_ = v;
     damage(r);
     return;

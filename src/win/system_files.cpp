@@ -58,11 +58,10 @@ std::string same_directory_form(std::string dir) {
   return dir;
 }
 
-// The same host directory by its text (both absolute; a link between them
-// only costs a second look).
+// The same host directory by its text (both absolute and without "." or
+// ".."; another spelling of the same directory only costs a second look).
 bool same_host_directory(const std::string& a, const std::optional<std::string>& b) {
-  if (!b) return false;
-  return fs::path(a).lexically_normal() == fs::path(*b).lexically_normal();
+  return b && a == *b;
 }
 
 }  // namespace

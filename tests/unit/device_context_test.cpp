@@ -47,6 +47,19 @@ TEST(Surface, OneColourUntilPartOfItIsDrawn) {
   s.fill(s.bounds(), kWhite);  // drawn on already: every pixel written
   EXPECT_EQ(s.pixel(1, 1), kWhite);
 
+  // A part filled in the image's one colour, then a part in another.
+  Surface same(6, 4);
+  same.fill({1, 1, 3, 2}, kBlack);
+  EXPECT_EQ(same.damaged(), (Rect{1, 1, 3, 2}));
+  same.fill(same.bounds(), kRed);
+  same.fill({0, 0, 2, 2}, kRed);
+  same.fill({2, 2, 4, 3}, kBlue);
+  EXPECT_EQ(same.pixel(1, 1), kRed);
+  EXPECT_EQ(same.pixel(2, 2), kBlue);
+  EXPECT_EQ(same.pixel(3, 2), kBlue);
+  EXPECT_EQ(same.pixel(4, 2), kRed);
+  EXPECT_EQ(same.pixel(5, 3), kRed);
+
   Surface plain(3, 3);
   plain.fill(plain.bounds(), kBlue);
   Surface target(5, 5);
