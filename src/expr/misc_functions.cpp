@@ -100,7 +100,7 @@ void fn_type() {
 }
 
 void fn_procname() {
-  push_text(g_interp.routine_name);
+  push_text(kor::interp::current_routine_name());
 }
 void fn_procline() {
   push_integer(static_cast<int16_t>(g_interp.line_number));

@@ -72,7 +72,7 @@ int lookup_error_text(int n) {
   g_error.last_error = n;
   // The detail line belongs to this message only.
   g_error.detail.clear();
-  g_error.place = "Program-" + std::string(g_interp.routine_name) + ", Line " +
+  g_error.place = "Program-" + std::string(current_routine_name()) + ", Line " +
                   std::to_string(g_interp.line_number) + ".";
   // The error procedure does not take errors raised while it runs.
   unwind_for(handler_active() && g_error.handler_depth == 0 ? UnwindReason::kErrorProcedure

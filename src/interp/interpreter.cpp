@@ -119,8 +119,10 @@ void copy_bounded(char* dst, const char* src, size_t room) {
 }
 
 [[gnu::noinline]] void take_pool_routine_name(const char* s) {
-  copy_pool_name(g_interp.routine_name, s, sizeof g_interp.routine_name - 1);
+  g_interp.routine_length =
+      static_cast<int>(copy_pool_name(g_interp.routine_name, s, sizeof g_interp.routine_name - 1));
   g_interp.routine_source = s;
+  g_interp.routine_pending = nullptr;
 }
 
 // s is a text of the program's constant pool.
@@ -550,6 +552,16 @@ void take_routine_name(const char* s) {
   // at the same address: copied every time, and nothing remembered.
   copy_bounded(g_interp.routine_name, s, sizeof g_interp.routine_name);
   g_interp.routine_source = nullptr;
+  g_interp.routine_pending = nullptr;
+}
+
+void copy_pending_routine_name() {
+  const char* s = g_interp.routine_pending;
+  if (!s) return;
+  const auto n = static_cast<size_t>(g_interp.routine_length);
+  std::memcpy(g_interp.routine_name, s, n);
+  g_interp.routine_name[n] = '\0';
+  g_interp.routine_pending = nullptr;
 }
 
 void forget_decoded_code() {
@@ -931,9 +943,10 @@ namespace {
   const char* source = g_interp.routine_source;
   if (source && source >= g_view.pool && source < g_view.pool + g_view.pool_size) {
     f.caller_source = source;  // the pool outlives the frame
+    f.caller_length = g_interp.routine_length;
   } else {
     f.caller_source = nullptr;
-    copy_bounded(f.caller_routine, g_interp.routine_name, sizeof f.caller_routine);
+    copy_bounded(f.caller_routine, current_routine_name(), sizeof f.caller_routine);
   }
   g_interp.next_statement = p->code_base() + entry;
 }
@@ -997,15 +1010,22 @@ void pop_one_frame() {
   g_interp.run_state = f.caller_run_state;
   g_interp.nesting_counter--;
   g_memory.release_frame_variables(f.variable_mark);
-  if (const char* source = f.caller_source) {
-    // The name as the frame would have kept it; when nothing was cut, the
-    // caller's next record need not copy it again.
-    constexpr size_t kKept = sizeof f.caller_routine - 1;
-    const size_t n = copy_pool_name(g_interp.routine_name, source, kKept);
-    g_interp.routine_source = n < kKept ? source : nullptr;
+  constexpr int kKept = sizeof f.caller_routine - 1;
+  if (const char* source = f.caller_source; source && f.caller_length < kKept) {
+    // The whole name: copied when it is asked for, and the caller's next
+    // record need not copy it again.
+    g_interp.routine_source = source;
+    g_interp.routine_pending = source;
+    g_interp.routine_length = f.caller_length;
+  } else if (source) {
+    // The name as the frame would have kept it, cut.
+    copy_pool_name(g_interp.routine_name, source, kKept);
+    g_interp.routine_source = nullptr;
+    g_interp.routine_pending = nullptr;
   } else {
     copy_bounded(g_interp.routine_name, f.caller_routine, sizeof f.caller_routine);
     g_interp.routine_source = nullptr;
+    g_interp.routine_pending = nullptr;
   }
 }
 }  // namespace
@@ -1016,6 +1036,7 @@ void detach_frames_from_program() {
     copy_bounded(f.caller_routine, f.caller_source, sizeof f.caller_routine);
     f.caller_source = nullptr;
   }
+  copy_pending_routine_name();
   g_interp.routine_source = nullptr;
 }
 

@@ -45,8 +45,12 @@ struct InterpreterState {
   bool single_record = false;                   // return after the end item of this record
   int run_state = 1;                            // 1 program level, 0 nested run, -1 returned
   int line_number = 0;                          // clause 528
-  char routine_name[121] = {};                  // clause 527
-  const char* routine_source = nullptr;         // where routine_name was copied from
+  // Clause 527.  Read it through current_routine_name(): after a RETURN the
+  // caller's name is copied in only when something asks for it.
+  char routine_name[121] = {};
+  const char* routine_source = nullptr;   // where routine_name was copied from
+  const char* routine_pending = nullptr;  // routine_source, not yet copied into routine_name
+  int routine_length = 0;                 // the length of the name at routine_source
   int nesting_counter = 0;
   const uint16_t* saved_statement = nullptr;  // set by evaluate_expression
   const uint16_t* saved_next = nullptr;
@@ -145,6 +149,7 @@ struct ProcedureFrame {
   // The caller's routine name: where it was copied from when that is the
   // program's constant pool, otherwise null and the text in caller_routine.
   const char* caller_source = nullptr;
+  int caller_length = 0;  // the length of the name at caller_source
   char caller_routine[83] = {};
   CallArguments arguments;
   bool function_call = false;  // called by clause 576: its value goes back on the stack
@@ -175,6 +180,13 @@ void run_procedure_nested(uint16_t entry);
 // Clause 527: the current routine's name from a text; only a text of the
 // program's constant pool is remembered as the name's source.
 void take_routine_name(const char* s);
+// Copies a name still pending from the constant pool into routine_name.
+void copy_pending_routine_name();
+// The current routine's name.
+inline const char* current_routine_name() {
+  if (g_interp.routine_pending) copy_pending_routine_name();
+  return g_interp.routine_name;
+}
 // Clause 576: calls a user-defined function whose entry is on the stack; its
 // RETURN value stays on the stack.
 void invoke_user_function();

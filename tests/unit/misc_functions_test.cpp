@@ -68,6 +68,7 @@ TEST_F(MiscFunctionsTest, TypeLetters) {
 
 TEST_F(MiscFunctionsTest, ProgramInformation) {
   std::strcpy(kor::interp::g_interp.routine_name, "MAIN");
+  kor::interp::g_interp.routine_pending = nullptr;  // no name left to copy in after a return
   kor::interp::g_interp.line_number = 42;
   kor::interp::g_error.last_error = 6;
   EXPECT_EQ(text(kProcname, {}), "MAIN");

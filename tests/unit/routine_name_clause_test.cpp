@@ -19,17 +19,17 @@ TEST_F(RoutineNameClause, ATemporaryReusedWithAnotherNameChangesTheName) {
   std::strcpy(temp, "FIRST");
   push_string(temp);
   run_clause(clause::kRoutineName, none, none);
-  EXPECT_STREQ(g_interp.routine_name, "FIRST");
+  EXPECT_STREQ(current_routine_name(), "FIRST");
 
   std::strcpy(temp, "SECOND");
   push_string(temp);
   run_clause(clause::kRoutineName, none, none);
-  EXPECT_STREQ(g_interp.routine_name, "SECOND");
+  EXPECT_STREQ(current_routine_name(), "SECOND");
 
   // The same text again still names the routine.
   push_string(temp);
   run_clause(clause::kRoutineName, none, none);
-  EXPECT_STREQ(g_interp.routine_name, "SECOND");
+  EXPECT_STREQ(current_routine_name(), "SECOND");
 }
 
 }  // namespace

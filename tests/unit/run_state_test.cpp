@@ -76,7 +76,7 @@ class RunStateTest : public kor::testing::InterpTest {
     EXPECT_EQ(g_interp.saved_statement, nullptr);
     EXPECT_EQ(g_interp.saved_next, nullptr);
     EXPECT_EQ(g_interp.next_statement, nullptr);
-    EXPECT_STREQ(g_interp.routine_name, "");
+    EXPECT_STREQ(current_routine_name(), "");
     EXPECT_EQ(g_clauses.selected_area, 0);
     EXPECT_EQ(g_clauses.target_area, 0);
     EXPECT_EQ(g_clauses.third_area, 12);
