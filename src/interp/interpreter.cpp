@@ -130,6 +130,15 @@ inline void set_routine_name(const char* s) {
   if (s != g_interp.routine_source) take_pool_routine_name(s);
 }
 
+// The same for the name of a decoded record's head, whose length (at most
+// 120) the decoding worked out: copied in only when it is read.
+[[gnu::always_inline]] inline void set_head_routine_name(const char* s, uint16_t length) {
+  if (s == g_interp.routine_source) return;
+  g_interp.routine_source = s;
+  g_interp.routine_pending = s;
+  g_interp.routine_length = length;
+}
+
 [[gnu::always_inline]] inline void push_row_value(SymbolEntry& row, uint16_t index) {
   VariableRecord* rec = row.cached;
   if (!rec) rec = resolve_symbol(row, index);
@@ -428,8 +437,13 @@ const DecodedStep* decode_record(const uint16_t* rec, uint16_t length) {
   const uint16_t* ip = rec + 1;
   if (length >= 7 && rec[1] == item::kPoolString && rec[3] == clause::kRoutineName &&
       rec[4] == clause::kLineNumber && rec[2] < g_view.pool_size) {
-    steps[0].name = g_view.pool + rec[2];
+    const char* name = g_view.pool + rec[2];
+    steps[0].name = name;
     steps[0].word = rec[5];
+    // What copying the name would take of it (see copy_pool_name).
+    uint16_t n = 0;
+    while (n < sizeof g_interp.routine_name - 1 && name[n]) ++n;
+    steps[0].target = n;
     ip = rec + 6;
   }
   for (;;) {
@@ -597,7 +611,7 @@ void run_statements() {
         g_clauses.flag_word = 0;
         g_clauses.second_word = 0;
         if (d->name) {
-          set_routine_name(d->name);
+          set_head_routine_name(d->name, d->target);
           st.line_number = d->word;
         }
         goto decoded;
