@@ -184,6 +184,7 @@ class Compiler final : private kor::expr::ExpressionEmitter {
   void record_loop_clauses(int default_kind, const std::function<bool(const Token&)>& extra,
                            bool* scoped = nullptr, std::vector<uint16_t>* area_code = nullptr);
   void in_area_clause();
+  void final_in_clause(const char* otherwise = nullptr);
   void emit_area_operand(const std::string& area);
   void take_trailing_in_clause();
   void st_use();

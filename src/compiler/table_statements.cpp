@@ -82,6 +82,15 @@ void Compiler::record_loop_clauses(int default_kind, const std::function<bool(co
   emit(static_cast<uint16_t>(kind));
 }
 
+// An IN clause that may end the statement; anything else there is the
+// error text given, or "Unexpected" and the word.
+void Compiler::final_in_clause(const char* otherwise) {
+  if (at_end()) return;
+  if (peek().text != "IN") fail(otherwise ? std::string(otherwise) : "Unexpected " + peek().text);
+  next();
+  in_area_clause();
+}
+
 // IN area: a number names the area at once; a name (an alias or an area
 // letter) is looked up when the statement runs, aliases of open areas
 // first, as SELECT looks it up (error 53 when it names no area).
@@ -195,11 +204,7 @@ void Compiler::st_unlock() {
 // COMMIT / FLUSH [IN area]
 void Compiler::st_commit() {
   begin_record();
-  if (!at_end()) {
-    if (peek().text != "IN") fail("Unexpected " + peek().text);
-    next();
-    in_area_clause();
-  }
+  final_in_clause();
   emit(op::kCommit);
   end_record();
 }
@@ -242,11 +247,7 @@ void Compiler::st_go() {
     compile_expression();
     emit(clause::kPopLong);
   }
-  if (!at_end()) {
-    if (peek().text != "IN") fail("Unexpected " + peek().text);
-    next();
-    in_area_clause();
-  }
+  final_in_clause();
   emit(item::kFlagWord);
   emit(static_cast<uint16_t>(flag));
   emit(op::kGo);
@@ -260,11 +261,7 @@ void Compiler::st_skip() {
   else
     compile_expression();
   emit(clause::kPopLong);
-  if (!at_end()) {
-    if (peek().text != "IN") fail("Unexpected " + peek().text);
-    next();
-    in_area_clause();
-  }
+  final_in_clause();
   emit(op::kSkip);
   end_record();
 }
@@ -277,11 +274,7 @@ void Compiler::st_append() {
   begin_record();
   int flag = 0;
   if (accept_word("BLANK")) flag = 1;
-  if (!at_end()) {
-    if (peek().text != "IN") fail("APPEND: BLANK expected");
-    next();
-    in_area_clause();
-  }
+  final_in_clause("APPEND: BLANK expected");
   emit(item::kFlagWord);
   emit(static_cast<uint16_t>(flag));
   emit(op::kAppend);

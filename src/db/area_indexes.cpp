@@ -300,24 +300,26 @@ int AreaIndexes::take_error() {
 
 // --- the master order --------------------------------------------------------
 
-int AreaIndexes::first(uint32_t& record) {
+int AreaIndexes::reload_if_shared(NdxIndex& ndx) {
+  return table_ && table_->shared() ? ndx.reload() : 0;
+}
+
+int AreaIndexes::master_end(uint32_t& record, bool last) {
   record = 0;
   if (!master_) return kErrNoIndexOrder;
-  if (table_ && table_->shared())
-    if (int r = master_->ndx->reload()) return r;
-  int r = master_->ndx->first_key();
-  if (!r) record = master_->ndx->record();
+  NdxIndex& ndx = *master_->ndx;
+  if (int r = reload_if_shared(ndx)) return r;
+  int r = last ? ndx.last_key() : ndx.first_key();
+  if (!r) record = ndx.record();
   return r;
 }
 
+int AreaIndexes::first(uint32_t& record) {
+  return master_end(record, false);
+}
+
 int AreaIndexes::last(uint32_t& record) {
-  record = 0;
-  if (!master_) return kErrNoIndexOrder;
-  if (table_ && table_->shared())
-    if (int r = master_->ndx->reload()) return r;
-  int r = master_->ndx->last_key();
-  if (!r) record = master_->ndx->record();
-  return r;
+  return master_end(record, true);
 }
 
 int AreaIndexes::position_on_current() {
@@ -368,8 +370,7 @@ int AreaIndexes::seek(const IndexKeyValue& value, bool soft_seek,
   out = SeekOutcome{};
   if (!master_) return 0;
   NdxIndex& ndx = *master_->ndx;
-  if (table_ && table_->shared())
-    if (int r = ndx.reload()) return r;
+  if (int r = reload_if_shared(ndx)) return r;
   if (value.numeric != (ndx.key_type() == NdxKeyType::Numeric)) return kErrBadSeekValue;
   const NdxKey key = as_key(ndx, value);
   int r = ndx.search(key);

@@ -211,6 +211,12 @@ class AreaIndexes : public TableListener {
   int take_error();
 
  private:
+  // A table shared with other runs may have changed an index since it was
+  // last read: its header and pages are read again.
+  int reload_if_shared(NdxIndex& ndx);
+  // The first (or last) record of the master order.
+  int master_end(uint32_t& record, bool last);
+
   struct Open {
     std::string name;  // with the extension, as given
     std::string registry_key;
