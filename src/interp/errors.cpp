@@ -54,6 +54,7 @@ int lookup_error_text(int n) {
 }
 
 [[noreturn]] void raise_variable_error(const SymbolEntry* row, const VariableRecord* rec, int place, int n) {
+  if (g_leaf_running) abandon_leaf_routine();
   if (!(handler_active() && g_interp.run_state != -1)) {
     if (row && rec)
       set_detail_line(format("Var:%s:, area %d, type %d, proc %d.", rec->name, row->area, rec->kind, place));
@@ -68,6 +69,7 @@ int lookup_error_text(int n) {
 }
 
 [[noreturn]] void raise_error(int n) {
+  if (g_leaf_running) abandon_leaf_routine();
   lookup_error_text(n);
   g_error.last_error = n;
   // The detail line belongs to this message only.

@@ -54,6 +54,7 @@ HandlerResult return_statement() {
 
 HandlerResult do_procedure() {
   uint16_t entry = static_cast<uint16_t>(pop_integer_quick());
+  if (run_leaf_routine(entry, false)) return kHandlerJumped;
   enter_procedure(entry);
   g_interp.run_state = 1;
   return kHandlerJumped;

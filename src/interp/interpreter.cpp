@@ -269,10 +269,34 @@ struct DecodedStep {
   };
 };
 
+// A leaf routine: one whose records bind its parameters, compute with
+// operators and pure functions, assign only its own parameters and return.
+// Nothing it runs looks a variable up by name, calls a routine or runs
+// stored code, so nothing can see whether its parameters are memory
+// variables: a call binds them to records of its own (the slots), shaped as
+// PARAMETERS would make them, and runs its records without a frame (see
+// run_leaf_routine).
+inline constexpr int kMaxLeafFormals = 8;
+inline constexpr int kMaxLeafRecords = 6;
+struct LeafRoutine {
+  int formals = 0;
+  uint16_t formal_index[kMaxLeafFormals] = {};
+  VariableRecord slots[kMaxLeafFormals];
+  const DecodedStep* body[kMaxLeafRecords] = {};  // the records after PARAMETERS; the last returns
+  int body_count = 0;
+  int records = 0;               // statement records a call runs
+  uint32_t assigned = 0;         // the formals the body assigns, by bit
+  bool ref_writes_safe = false;  // the one assignment is the last thing that can fail
+};
+
 struct DecodedCode {
   const uint16_t* base = nullptr;
   std::vector<std::unique_ptr<DecodedStep[]>> records;  // storage
   std::vector<const DecodedStep*> at;                   // by word offset of the record, null: not yet decoded
+  // By word offset of a routine's entry: 0 not looked at, -1 not a leaf,
+  // otherwise 1 + its index in leaves.
+  std::vector<int32_t> leaf_at;
+  std::vector<std::unique_ptr<LeafRoutine>> leaves;
   // Storage of the program before the last change, kept while a record of
   // that program may still be finishing.
   std::vector<std::unique_ptr<DecodedStep[]>> retired;
@@ -544,6 +568,8 @@ done:
     g_decoded.retired = std::move(g_decoded.records);
     g_decoded.records.clear();
     g_decoded.at.assign(static_cast<size_t>(g_view.code_end - g_view.code_base), nullptr);
+    g_decoded.leaf_at.assign(static_cast<size_t>(g_view.code_end - g_view.code_base), 0);
+    g_decoded.leaves.clear();
     g_decoded.base = g_view.code_base;
   }
   const DecodedStep*& slot = g_decoded.at[static_cast<size_t>(rec - g_view.code_base)];
@@ -582,10 +608,123 @@ void forget_decoded_code() {
   g_decoded.retired = std::move(g_decoded.records);
   g_decoded.records.clear();
   g_decoded.at.clear();
+  g_decoded.leaf_at.clear();
+  g_decoded.leaves.clear();
   g_decoded.base = nullptr;
 }
 
+namespace {
+
+// The steps that the statement loop and a leaf routine's run share.
+
+// A read marked as one of a record's own text reads (kSymbolText).
+[[gnu::always_inline]] inline void push_text_read(const DecodedStep& d) {
+  const VariableRecord* v = d.row->cached;
+  if (v && v->area == kMemoryArea) {
+    if (v->kind == kCharacter && v->text.size() <= size_t(kMaxText)) {
+      push_string(v->text.c_str());
+      return;
+    }
+    // A number, or a by-reference parameter standing for one: no code runs.
+    if (v->kind == kNumeric || v->kind == kInteger ||
+        (v->kind == kPointer && v->target && v->target->area == kMemoryArea &&
+         (v->target->kind == kNumeric || v->target->kind == kInteger))) {
+      push_row_value(*d.row, d.word);
+      return;
+    }
+  }
+  push_symbol_detached(*d.row, d.word);
+}
+
+[[gnu::always_inline]] inline void operator_step(uint16_t code) {
+  if (run_fast_operator(code) || run_operator(code)) return;
+  raise_error(kCorruptCode);
+}
+
+[[gnu::always_inline]] inline void call_step(uint16_t id) {
+  if (id == kor::expr::fn::kMod && run_inline_mod()) return;
+  kor::expr::call_function(id);
+}
+
+// kAddToSelf: what the steps after it do when x is a memory variable that
+// keeps its kind.  True when it did the whole record.
+[[gnu::always_inline]] inline bool add_to_self(const DecodedStep& d) {
+  InterpreterState& st = g_interp;
+  VariableRecord* v = d.row->cached;
+  if (!v || v->area != kMemoryArea || g_stack.top + 3 > kStackCapacity) return false;
+  const bool add = d.target == item::kAdd || d.target == item::kPlus;
+  if (v->kind == kInteger && d.constant == kInteger) {
+    const int32_t k = static_cast<int32_t>(d.k);
+    const int32_t x = add ? v->v.i + k : v->v.i - k;
+    if (x < -32768 || x > 32767) return false;  // becomes Numeric
+    v->v.i = static_cast<int16_t>(x);
+  } else if (v->kind == kNumeric) {
+    if (v->width > st.width) st.width = v->width;
+    if (v->decimals > st.decimals) st.decimals = v->decimals;
+    const double a = v->v.num, b = d.k;
+    v->v.num = add ? a + b : a == b ? 0.0 : a - b;
+    v->decimals = static_cast<uint8_t>(st.decimals >= 0 ? st.decimals : set_value(kSetDecimals));
+  } else {
+    return false;
+  }
+  v->flags |= kFlagChanged;
+  if (g_result_kind == -1) g_result_kind = kNumeric;
+  return true;
+}
+
+// kOperatorAssign: what the operator and the assignment after it do for two
+// numbers stored into a memory variable of the result's kind.  True when it
+// did the whole record.
+[[gnu::always_inline]] inline bool operator_assign(const DecodedStep& d) {
+  InterpreterState& st = g_interp;
+  const int top = g_stack.top;
+  if (top < 3 || g_clauses.flag_word > 1) return false;
+  const Value& ref = g_stack.slots[top - 3];
+  const Value& l = g_stack.slots[top - 2];
+  const Value& r = g_stack.slots[top - 1];
+  if (ref.kind != kSymbolRef || static_cast<uint16_t>(ref.i) >= g_view.symbol_count) return false;
+  VariableRecord* v = g_view.symbols[static_cast<uint16_t>(ref.i)].cached;
+  if (!v || v->area != kMemoryArea) return false;
+  const bool add = d.word == item::kAdd || d.word == item::kPlus;
+  if (l.kind == kInteger && r.kind == kInteger) {
+    if (d.word == item::kMultiply || v->kind != kInteger) return false;
+    const int32_t x = add ? int32_t{l.i} + r.i : int32_t{l.i} - r.i;
+    if (x < -32768 || x > 32767) return false;  // becomes Numeric
+    v->v.i = static_cast<int16_t>(x);
+  } else {
+    if (v->kind != kNumeric || (l.kind != kInteger && l.kind != kNumeric) ||
+        (r.kind != kInteger && r.kind != kNumeric))
+      return false;
+    const double a = l.kind == kInteger ? l.i : l.num, b = r.kind == kInteger ? r.i : r.num;
+    v->v.num = d.word == item::kMultiply ? a * b : add ? a + b : a == b ? 0.0 : a - b;
+    v->decimals = static_cast<uint8_t>(st.decimals >= 0 ? st.decimals : set_value(kSetDecimals));
+  }
+  v->flags |= kFlagChanged;
+  if (g_result_kind == -1) g_result_kind = kNumeric;
+  g_stack.top = top - 3;
+  return true;
+}
+
+// kLastStatement: the output list or the assignment that ends the record.
+[[gnu::always_inline]] inline HandlerResult last_statement(const DecodedStep& d) {
+  const StatementHandler h = g_statement_table[d.word - kFirstOpcode];
+  if (d.word == op::kAssign && h == &assignment_statement && assign_number_quick()) return kHandlerNext;
+  // The value may be a variable's own text: making the target can move the
+  // variables (a squeeze of the area).
+  if (d.target && g_stack.top > 0) {
+    Value& value = g_stack.slots[g_stack.top - 1];
+    if (value.kind == kCharacter && !is_string_temp(value.str)) copy_variable_texts();
+  }
+  return h();
+}
+
+}  // namespace
+
 void run_statements() {
+  // A leaf routine runs no statement loop of its own (a stored expression
+  // read as a variable would): it is given up and run with a frame.
+  if (g_leaf_running) [[unlikely]]
+    abandon_leaf_routine();
   InterpreterState& st = g_interp;
   for (;;) {
     // Head of the loop: a new record.
@@ -652,21 +791,7 @@ void run_statements() {
       switch (d->kind) {
         case DecodedStep::kLine: st.line_number = d->word; continue;
         case DecodedStep::kSymbol: push_row_value(*d->row, d->word); continue;
-        case DecodedStep::kSymbolText: {
-          const VariableRecord* v = d->row->cached;
-          if (v && v->area == kMemoryArea) {
-            if (v->kind == kCharacter && v->text.size() <= size_t(kMaxText)) {
-              push_string(v->text.c_str());
-              continue;
-            }
-            if (v->kind == kNumeric || v->kind == kInteger) {
-              push_row_value(*d->row, d->word);
-              continue;
-            }
-          }
-          push_symbol_detached(*d->row, d->word);
-          continue;
-        }
+        case DecodedStep::kSymbolText: push_text_read(*d); continue;
         case DecodedStep::kRef: {
           Value& e = new_stack_entry();
           e.kind = kSymbolRef;
@@ -679,13 +804,8 @@ void run_statements() {
         case DecodedStep::kDouble: push_number(d->number); continue;
         case DecodedStep::kString: push_string(d->text); continue;
         case DecodedStep::kRoutine: set_routine_name(d->text); continue;
-        case DecodedStep::kOperator:
-          if (run_fast_operator(d->word) || run_operator(d->word)) continue;
-          raise_error(kCorruptCode);
-        case DecodedStep::kCall:
-          if (d->word == kor::expr::fn::kMod && run_inline_mod()) continue;
-          kor::expr::call_function(d->word);
-          continue;
+        case DecodedStep::kOperator: operator_step(d->word); continue;
+        case DecodedStep::kCall: call_step(d->word); continue;
         case DecodedStep::kNoOpTrap: no_op_trap(); continue;
         case DecodedStep::kFlagWord: g_clauses.flag_word = static_cast<int16_t>(d->word); continue;
         case DecodedStep::kSecondWord: g_clauses.second_word = static_cast<int16_t>(d->word); continue;
@@ -703,19 +823,9 @@ void run_statements() {
           if (r == kHandlerLeave) return;
           goto next_record;
         }
-        case DecodedStep::kLastStatement: {
-          const StatementHandler h = g_statement_table[d->word - kFirstOpcode];
-          if (d->word == op::kAssign && h == &assignment_statement && assign_number_quick()) goto next_record;
-          // The value may be a variable's own text: making the target can
-          // move the variables (a squeeze of the area).
-          if (d->target && g_stack.top > 0) {
-            Value& value = g_stack.slots[g_stack.top - 1];
-            if (value.kind == kCharacter && !is_string_temp(value.str)) copy_variable_texts();
-          }
-          HandlerResult r = h();
-          if (r == kHandlerLeave) return;
+        case DecodedStep::kLastStatement:
+          if (last_statement(*d) == kHandlerLeave) return;
           goto next_record;
-        }
         case DecodedStep::kEnd:
           if (st.single_record) return;
           goto next_record;
@@ -723,30 +833,9 @@ void run_statements() {
           c.ip = d->resume;
           c.end = rec + rec[0];
           goto items;
-        case DecodedStep::kAddToSelf: {
-          // What the steps after it do when x is a memory variable that
-          // keeps its kind.
-          VariableRecord* v = d->row->cached;
-          if (!v || v->area != kMemoryArea || g_stack.top + 3 > kStackCapacity) continue;
-          const bool add = d->target == item::kAdd || d->target == item::kPlus;
-          if (v->kind == kInteger && d->constant == kInteger) {
-            const int32_t k = static_cast<int32_t>(d->k);
-            const int32_t x = add ? v->v.i + k : v->v.i - k;
-            if (x < -32768 || x > 32767) continue;  // becomes Numeric
-            v->v.i = static_cast<int16_t>(x);
-          } else if (v->kind == kNumeric) {
-            if (v->width > st.width) st.width = v->width;
-            if (v->decimals > st.decimals) st.decimals = v->decimals;
-            const double a = v->v.num, b = d->k;
-            v->v.num = add ? a + b : a == b ? 0.0 : a - b;
-            v->decimals = static_cast<uint8_t>(st.decimals >= 0 ? st.decimals : set_value(kSetDecimals));
-          } else {
-            continue;
-          }
-          v->flags |= kFlagChanged;
-          if (g_result_kind == -1) g_result_kind = kNumeric;
-          goto next_record;
-        }
+        case DecodedStep::kAddToSelf:
+          if (add_to_self(*d)) goto next_record;
+          continue;
         case DecodedStep::kCompareAndJump: {
           VariableRecord* v = d->row->cached;
           if (!v || v->area != kMemoryArea || (v->kind != kInteger && v->kind != kNumeric) ||
@@ -779,36 +868,9 @@ void run_statements() {
           if (!holds) jump_to(d->target);
           goto next_record;
         }
-        case DecodedStep::kOperatorAssign: {
-          // What the operator and the assignment after it do for two
-          // numbers stored into a memory variable of the result's kind.
-          const int top = g_stack.top;
-          if (top < 3 || g_clauses.flag_word > 1) continue;
-          const Value& ref = g_stack.slots[top - 3];
-          const Value& l = g_stack.slots[top - 2];
-          const Value& r = g_stack.slots[top - 1];
-          if (ref.kind != kSymbolRef || static_cast<uint16_t>(ref.i) >= g_view.symbol_count) continue;
-          VariableRecord* v = g_view.symbols[static_cast<uint16_t>(ref.i)].cached;
-          if (!v || v->area != kMemoryArea) continue;
-          const bool add = d->word == item::kAdd || d->word == item::kPlus;
-          if (l.kind == kInteger && r.kind == kInteger) {
-            if (d->word == item::kMultiply || v->kind != kInteger) continue;
-            const int32_t x = add ? int32_t{l.i} + r.i : int32_t{l.i} - r.i;
-            if (x < -32768 || x > 32767) continue;  // becomes Numeric
-            v->v.i = static_cast<int16_t>(x);
-          } else {
-            if (v->kind != kNumeric || (l.kind != kInteger && l.kind != kNumeric) ||
-                (r.kind != kInteger && r.kind != kNumeric))
-              continue;
-            const double a = l.kind == kInteger ? l.i : l.num, b = r.kind == kInteger ? r.i : r.num;
-            v->v.num = d->word == item::kMultiply ? a * b : add ? a + b : a == b ? 0.0 : a - b;
-            v->decimals = static_cast<uint8_t>(st.decimals >= 0 ? st.decimals : set_value(kSetDecimals));
-          }
-          v->flags |= kFlagChanged;
-          if (g_result_kind == -1) g_result_kind = kNumeric;
-          g_stack.top = top - 3;
-          goto next_record;
-        }
+        case DecodedStep::kOperatorAssign:
+          if (operator_assign(*d)) goto next_record;
+          continue;
         case DecodedStep::kParameters:
           // The reference and the statement after it, without the stack.
           if (g_stack.top >= kStackCapacity) continue;
@@ -1094,8 +1156,382 @@ void run_procedure_nested(uint16_t entry) {
   set_stack_depth(depth);
 }
 
+bool g_leaf_running = false;
+
+namespace {
+
+struct LeafAbandoned {};
+
+// The name as variables keep it: at most 10 characters, upper case.
+void variable_name(char* dst, const char* src) {
+  int n = 0;
+  for (; src && src[n] && n < 10; ++n) {
+    const char c = src[n];
+    dst[n] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  dst[n] = '\0';
+}
+
+// What a pure function does to the stack: the arguments it pops (with the
+// count pushed before it for those with optional arguments), or -1 when
+// the count is not a constant of the record.
+int pure_function_pops(uint16_t id, const DecodedStep& before) {
+  namespace fn = kor::expr::fn;
+  switch (id) {
+    case fn::kStr:
+    case fn::kSubstr: {
+      if (before.kind != DecodedStep::kInteger) return -1;
+      const int n = static_cast<int16_t>(before.word);
+      const int required = id == fn::kStr ? 1 : 2;
+      if (n < required || n > 3) return -1;
+      return n + 1;
+    }
+    case fn::kLeft:
+    case fn::kRight:
+    case fn::kAt:
+    case fn::kMod:
+    case fn::kReplicate: return 2;
+    default: return 1;
+  }
+}
+
+// Whether the records of a routine from entry make a leaf routine, and its
+// plan if they do.  The stack is followed through each step: no step may
+// take a value the routine did not push (the arguments below stay as the
+// call left them).
+std::unique_ptr<LeafRoutine> plan_leaf_routine(const uint16_t* entry) {
+  auto leaf = std::make_unique<LeafRoutine>();
+  const DecodedStep* d = decoded_record(entry);
+  if (!d) return nullptr;
+  // PARAMETERS: the fused step, its reference and its statement, for each
+  // formal.
+  const DecodedStep* first = d;
+  bool parameters = false;
+  for (const DecodedStep* s = d + 1;; ++s) {
+    if (s->kind == DecodedStep::kLine) continue;
+    if (s->kind == DecodedStep::kEnd) break;
+    if (s->kind != DecodedStep::kParameters || s[1].kind != DecodedStep::kRef ||
+        s[2].kind != DecodedStep::kStatement || s[2].word != op::kParameters ||
+        leaf->formals >= kMaxLeafFormals)
+      return nullptr;
+    const uint16_t f = s->word;
+    if (f >= g_view.symbol_count) return nullptr;
+    const SymbolEntry& row = g_view.symbols[f];
+    if (row.alias || !(row.flags & 0x80) || !row.name) return nullptr;
+    for (int k = 0; k < leaf->formals; ++k)
+      if (leaf->formal_index[k] == f) return nullptr;
+    leaf->formal_index[leaf->formals++] = f;
+    parameters = true;
+    s += 2;
+  }
+  char formal_names[kMaxLeafFormals][11];
+  for (int k = 0; k < leaf->formals; ++k)
+    variable_name(formal_names[k], g_view.symbols[leaf->formal_index[k]].name);
+  auto formal_of = [&](uint16_t symbol) {
+    for (int k = 0; k < leaf->formals; ++k)
+      if (leaf->formal_index[k] == symbol) return k;
+    return -1;
+  };
+  // A variable read that is not a formal must not be a formal's name.
+  auto other_name_clashes = [&](uint16_t symbol) {
+    char name[11];
+    variable_name(name, g_view.symbols[symbol].name);
+    for (int k = 0; k < leaf->formals; ++k)
+      if (std::strcmp(name, formal_names[k]) == 0) return true;
+    return false;
+  };
+  const uint16_t* rec = parameters ? first->resume : entry;
+  leaf->records = parameters ? 1 : 0;
+  int depth = 0;  // values the routine has pushed above the arguments
+  int assignments = 0;
+  for (;;) {
+    if (leaf->body_count >= kMaxLeafRecords) return nullptr;
+    if (rec < g_view.code_base || rec >= g_view.code_end) return nullptr;
+    d = decoded_record(rec);
+    if (!d) return nullptr;
+    leaf->body[leaf->body_count++] = d;
+    ++leaf->records;
+    const int record_start = depth;
+    bool returns = false, assigns = false;
+    for (const DecodedStep* s = d + 1; !returns && !assigns; ++s) {
+      switch (s->kind) {
+        case DecodedStep::kLine:
+        case DecodedStep::kAddToSelf:
+        case DecodedStep::kOperatorAssign: break;  // the steps after them say what they do
+        case DecodedStep::kSymbol:
+        case DecodedStep::kSymbolText:
+          if (formal_of(s->word) < 0 && other_name_clashes(s->word)) return nullptr;
+          ++depth;
+          break;
+        case DecodedStep::kRef: {
+          // Only as the target of the assignment that ends the record.
+          const int k = formal_of(s->word);
+          if (k < 0 || depth != record_start) return nullptr;
+          leaf->assigned |= 1u << k;
+          ++depth;
+          break;
+        }
+        case DecodedStep::kInteger:
+        case DecodedStep::kLogical:
+        case DecodedStep::kDouble:
+        case DecodedStep::kString: ++depth; break;
+        case DecodedStep::kOperator:
+          if (s->word == item::kNegate || s->word == item::kNot) {
+            if (depth < record_start + 1) return nullptr;
+          } else {
+            if (depth < record_start + 2) return nullptr;
+            --depth;
+          }
+          break;
+        case DecodedStep::kCall: {
+          if (!is_pure_function(s->word)) return nullptr;
+          const int pops = pure_function_pops(s->word, s[-1]);
+          if (pops < 0 || depth < record_start + pops) return nullptr;
+          depth += 1 - pops;
+          break;
+        }
+        case DecodedStep::kLastStatement:
+          // The assignment of the value on top to the reference below it.
+          if (s->word != op::kAssign || depth != record_start + 2) return nullptr;
+          depth = record_start;
+          assigns = true;
+          break;
+        case DecodedStep::kStatement:
+          if (s->word != op::kReturn || s[1].kind != DecodedStep::kEnd) return nullptr;
+          returns = true;
+          break;
+        default: return nullptr;
+      }
+    }
+    if (assigns) {
+      ++assignments;
+      rec = d->resume;
+      continue;
+    }
+    // The return: a bare RETURN after a single assignment leaves nothing
+    // to fail once that assignment is made.
+    leaf->ref_writes_safe =
+        assignments == 0 || (assignments == 1 && leaf->body_count >= 2 && depth == 0 && record_start == 0);
+    break;
+  }
+  for (int k = 0; k < leaf->formals; ++k) {
+    VariableRecord& r = leaf->slots[k];
+    std::memcpy(r.name, formal_names[k], sizeof r.name);
+    r.owner = static_cast<int16_t>(leaf->formal_index[k]);
+    r.area = kMemoryArea;
+    r.in_use = true;
+  }
+  return leaf;
+}
+
+const LeafRoutine* find_leaf_routine(uint16_t entry) {
+  const ProgramImage* p = g_program.get();
+  if (!p || p->code_base() != g_view.code_base || p->code_end() != g_view.code_end ||
+      g_view.code_base + entry >= g_view.code_end)
+    return nullptr;
+  const uint16_t* rec = g_view.code_base + entry;
+  if (!decoded_record(rec)) return nullptr;  // also starts the tables for this program
+  int32_t& at = g_decoded.leaf_at[entry];
+  if (at == 0) {
+    std::unique_ptr<LeafRoutine> leaf = plan_leaf_routine(rec);
+    if (leaf) {
+      g_decoded.leaves.push_back(std::move(leaf));
+      at = static_cast<int32_t>(g_decoded.leaves.size());
+    } else {
+      at = -1;
+    }
+  }
+  return at > 0 ? g_decoded.leaves[static_cast<size_t>(at - 1)].get() : nullptr;
+}
+
+// Fills a formal's slot from its argument as PARAMETERS fills a new
+// variable (bind_parameter): a Pointer to the variable a reference names, or
+// the number.
+void fill_slot(VariableRecord& r, const Value& arg, VariableRecord* target) {
+  if (!r.text.empty()) r.text.clear();  // a text the last call assigned
+  r.v.num = 0;
+  r.target = nullptr;
+  r.flags = 0x03;
+  r.decimals = 0;
+  if (target) {
+    r.kind = kPointer;
+    r.width = 0;
+    r.target = target;
+  } else if (arg.kind == kInteger) {
+    r.kind = kInteger;
+    r.width = 17;
+    r.v.i = arg.i;
+  } else {
+    r.kind = kNumeric;
+    r.width = 17;
+    r.decimals = static_cast<uint8_t>(set_value(kSetDecimals));
+    r.v.num = arg.num;
+  }
+}
+
+// Runs the body of a leaf routine.  An error, or anything that would run
+// other code, abandons it (LeafAbandoned) before it has assigned anything
+// that outlives the call.
+void run_leaf_body(LeafRoutine& leaf) {
+  InterpreterState& st = g_interp;
+  for (int b = 0; b < leaf.body_count; ++b) {
+    const DecodedStep* d = leaf.body[b];
+    // What the head of each record sets.
+    st.width = 0;
+    st.decimals = -1;
+    g_result_kind = -1;
+    g_clauses.flag_word = 0;
+    g_clauses.second_word = 0;
+    if (d->name) st.line_number = d->word;
+    for (++d;; ++d) {
+      switch (d->kind) {
+        case DecodedStep::kLine: st.line_number = d->word; continue;
+        case DecodedStep::kSymbol: push_row_value(*d->row, d->word); continue;
+        case DecodedStep::kSymbolText: push_text_read(*d); continue;
+        case DecodedStep::kRef: {
+          Value& e = new_stack_entry();
+          e.kind = kSymbolRef;
+          e.num = 0;
+          e.i = static_cast<int16_t>(d->word);
+          continue;
+        }
+        case DecodedStep::kInteger: push_integer(static_cast<int16_t>(d->word)); continue;
+        case DecodedStep::kLogical: push_logical(d->word != 0); continue;
+        case DecodedStep::kDouble: push_number(d->number); continue;
+        case DecodedStep::kString: push_string(d->text); continue;
+        case DecodedStep::kOperator: operator_step(d->word); continue;
+        case DecodedStep::kCall: call_step(d->word); continue;
+        case DecodedStep::kAddToSelf:
+          if (add_to_self(*d)) break;
+          continue;
+        case DecodedStep::kOperatorAssign:
+          if (operator_assign(*d)) break;
+          continue;
+        case DecodedStep::kLastStatement: last_statement(*d); break;
+        default: return;  // the RETURN ends the last record
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void abandon_leaf_routine() {
+  throw LeafAbandoned{};
+}
+
+bool run_leaf_routine(uint16_t entry, bool function_call) {
+  if (g_leaf_running) return false;
+  LeafRoutine* leaf = const_cast<LeafRoutine*>(find_leaf_routine(entry));
+  if (!leaf) return false;
+  InterpreterState& st = g_interp;
+  const int n = leaf->formals;
+  const int top = g_stack.top;
+  const int base = top - n;
+  // What the call with a frame would do otherwise: another count of
+  // arguments, an error for too many frames or too many variables, the
+  // statement budget running out, the caller's name cut to the frame's room.
+  if (g_call_argument_count != n || base < 0 || g_frame_depth >= kMaxProcedureFrames ||
+      g_memory.count() + n > g_memory.capacity() ||
+      (g_statement_budget >= 0 && g_statement_budget < leaf->records))
+    return false;
+  const char* source = st.routine_source;
+  if (!source || source < g_view.pool || source >= g_view.pool + g_view.pool_size ||
+      st.routine_length >= static_cast<int>(sizeof(ProcedureFrame{}.caller_routine)) - 1)
+    return false;
+  // Bind in the order PARAMETERS takes them: a reference to a formal
+  // already bound finds its slot, as it would find the new variable.
+  VariableRecord* saved_cache[kMaxLeafFormals];
+  uint16_t saved_area[kMaxLeafFormals];
+  uint32_t by_reference = 0;
+  int bound = 0;
+  auto unbind = [&] {
+    while (bound > 0) {
+      --bound;
+      SymbolEntry& row = g_view.symbols[leaf->formal_index[bound]];
+      row.cached = saved_cache[bound];
+      row.area = saved_area[bound];
+    }
+  };
+  for (; bound < n; ++bound) {
+    const Value& arg = g_stack.slots[base + bound];
+    VariableRecord* target = nullptr;
+    if (arg.kind == kSymbolRef) {
+      const uint16_t a = static_cast<uint16_t>(arg.i);
+      if (a >= g_view.symbol_count || !(target = g_view.symbols[a].cached)) break;
+    } else if (arg.kind == kPointer) {
+      if (!(target = arg.rec)) break;
+    } else if (arg.kind != kInteger && arg.kind != kNumeric) {
+      break;
+    }
+    if (target) by_reference |= 1u << bound;
+    SymbolEntry& row = g_view.symbols[leaf->formal_index[bound]];
+    saved_cache[bound] = row.cached;
+    saved_area[bound] = row.area;
+    fill_slot(leaf->slots[bound], arg, target);
+    row.cached = &leaf->slots[bound];
+    row.area = kMemoryArea;
+  }
+  if (bound < n || ((leaf->assigned & by_reference) && !leaf->ref_writes_safe)) {
+    unbind();
+    return false;
+  }
+  const SavedPosition position;
+  const int saved_line = st.line_number;
+  const int saved_target_area = g_clauses.target_area;
+  const uint16_t* const saved_condition = g_clauses.condition;
+  g_call_argument_count = -1;
+  g_clauses.target_area = g_clauses.selected_area;
+  g_clauses.condition = nullptr;
+  g_leaf_running = true;
+  try {
+    run_leaf_body(*leaf);
+  } catch (const LeafAbandoned&) {
+    g_leaf_running = false;
+  } catch (const std::bad_alloc&) {
+    g_leaf_running = false;
+  }
+  if (!g_leaf_running) {
+    // Back to the call as it was: it runs again with a frame, and meets
+    // the error there.
+    position.restore();
+    g_stack.top = top;
+    g_call_argument_count = n;
+    st.line_number = saved_line;
+    g_clauses.target_area = saved_target_area;
+    g_clauses.condition = saved_condition;
+    unbind();
+    return false;
+  }
+  g_leaf_running = false;
+  // The return: what the frame's end does with the stack and the formals.
+  if (function_call) {
+    if (g_stack.top > base) {
+      g_stack.slots[base] = g_stack.slots[g_stack.top - 1];
+      g_stack.top = base + 1;
+    } else {
+      g_stack.top = base;
+      push_logical(true);
+    }
+    st.line_number = saved_line;
+  } else if (g_stack.top > base) {
+    set_stack_depth(base);
+  }
+  for (int k = 0; k < n; ++k) {
+    SymbolEntry& row = g_view.symbols[leaf->formal_index[k]];
+    row.cached = nullptr;
+    row.area = kMemoryArea;
+  }
+  st.width = position.width;
+  st.decimals = position.decimals;
+  if (g_statement_budget >= 0) g_statement_budget -= leaf->records;
+  return true;
+}
+
 void invoke_user_function() {
   uint16_t entry = static_cast<uint16_t>(pop_integer_quick());
+  if (run_leaf_routine(entry, true)) return;
   const SavedPosition saved;
   // The calling statement's line: an error in the rest of the expression
   // names it, not the function's last line.

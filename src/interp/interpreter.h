@@ -190,6 +190,16 @@ inline const char* current_routine_name() {
 // Clause 576: calls a user-defined function whose entry is on the stack; its
 // RETURN value stays on the stack.
 void invoke_user_function();
+// Runs the routine at entry without a frame when it is a leaf routine (its
+// records bind parameters, compute with operators and pure functions and
+// assign only its parameters) and the call can run so: true when it ran,
+// as the call with a frame would have; false, with nothing changed, when
+// the call is to run with a frame.
+bool run_leaf_routine(uint16_t entry, bool function_call);
+// True while a leaf routine runs; an error or a nested statement loop then
+// abandons it (abandon_leaf_routine) and the call runs again with a frame.
+extern bool g_leaf_running;
+[[noreturn]] void abandon_leaf_routine();
 void reset_clauses();
 // Evaluates a stored expression block; with want_result the value is popped
 // and returned, else it stays on the stack.

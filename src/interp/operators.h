@@ -26,6 +26,21 @@ bool run_operator(uint16_t code);
       case item::kMinus: x = a - b; break;
       case item::kAdd:
       case item::kPlus: x = a + b; break;
+      case item::kMultiply:
+        // An Integer while the product stays inside +-32000, as
+        // multiplication gives it.
+        x = a * b;
+        if (x <= -32000 || x >= 32000) {
+          --g_stack.top;
+          l.kind = kNumeric;
+          l.num = static_cast<double>(x);
+          if (g_result_kind == -1) g_result_kind = kNumeric;
+          return true;
+        }
+        --g_stack.top;
+        l.i = static_cast<int16_t>(x);
+        if (g_result_kind == -1) g_result_kind = kNumeric;
+        return true;
       case item::kGreater:
       case item::kNumGreater: x = a > b; goto logical;
       case item::kLess:

@@ -409,6 +409,7 @@ void push_record_value(VariableRecord* rec, const SymbolEntry* row, int) {
       return;
     }
     case kExpression:
+      if (g_leaf_running) abandon_leaf_routine();  // it runs code: the routine needs its frame
       if (rec->block.empty()) raise_error(kCorruptCode);
       evaluate_expression(rec->block.data(), false);
       return;

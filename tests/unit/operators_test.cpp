@@ -64,3 +64,41 @@ TEST(DateArithmetic, MovesWrapInsteadOfOverflowing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kind and value one operator leaves for two Integers, through the
+// statement loop's quick path (quick) or the general operator.
+Value multiply_integers(int16_t a, int16_t b, bool quick) {
+  reset_value_state();
+  push_integer(a);
+  push_integer(b);
+  const bool ran = quick ? run_fast_operator(item::kMultiply) : run_operator(item::kMultiply);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(stack_depth(), 1);
+  Value v = pop_raw();
+  reset_value_state();
+  return v;
+}
+
+}  // namespace
+
+TEST(IntegerProducts, StayIntegerInsideThirtyTwoThousand) {
+  // An Integer while the product lies strictly between -32000 and 32000,
+  // a Numeric otherwise; both paths agree on every pair.
+  const int16_t values[] = {0, 1, -1, 2, 176, 177, -177, 178, 179, 181, 200, -200, 160, 255, 32767, -32768};
+  for (int16_t a : values) {
+    for (int16_t b : values) {
+      const int32_t p = int32_t{a} * b;
+      const bool integer = p > -32000 && p < 32000;
+      for (bool quick : {true, false}) {
+        const Value v = multiply_integers(a, b, quick);
+        EXPECT_EQ(v.kind, integer ? kInteger : kNumeric) << a << " * " << b << (quick ? " quick" : "");
+        if (integer)
+          EXPECT_EQ(v.i, p) << a << " * " << b;
+        else
+          EXPECT_EQ(v.num, static_cast<double>(p)) << a << " * " << b;
+      }
+    }
+  }
+}
