@@ -252,6 +252,13 @@ struct DecodedStep {
     // assignment ends it (see mark_text_reads): a Character memory variable
     // is pushed as its own text, not copied.
     kSymbolText,
+    // A call whose arguments are references and number constants, of a
+    // routine that may be a leaf (word = entry, target = the number of
+    // arguments, constant = 1 for a function): bound straight from the
+    // steps after it, which run instead when the routine must have a frame.
+    kLeafCall,
+    // A jump to a target of the program checked when decoded (word).
+    kJumpTo,
   };
   Kind kind;
   uint16_t word;
@@ -281,6 +288,7 @@ inline constexpr int kMaxLeafRecords = 6;
 struct LeafRoutine {
   int formals = 0;
   uint16_t formal_index[kMaxLeafFormals] = {};
+  SymbolEntry* formal_row[kMaxLeafFormals] = {};  // the program's rows of the formals
   VariableRecord slots[kMaxLeafFormals];
   const DecodedStep* body[kMaxLeafRecords] = {};  // the records after PARAMETERS; the last returns
   int body_count = 0;
@@ -317,6 +325,26 @@ bool is_comparison(uint16_t code) {
          (code >= item::kNumGreater && code <= item::kNumNotEqual);
 }
 
+inline constexpr size_t kNoLeafCall = ~size_t{0};
+
+// The number of arguments when the steps from j are a call of a user
+// routine whose arguments are references and number constants: the
+// arguments, their count, the entry, and the DO or the function call.
+size_t leaf_call_arguments(const std::vector<DecodedStep>& steps, size_t j) {
+  size_t n = 0;
+  while (j + n < steps.size() && n < 8 &&
+         (steps[j + n].kind == DecodedStep::kRef || is_number_constant(steps[j + n])))
+    ++n;
+  if (j + n + 2 >= steps.size()) return kNoLeafCall;
+  const DecodedStep* c = &steps[j + n];
+  if (c[0].kind != DecodedStep::kArgumentCount || c[0].word != n || c[1].kind != DecodedStep::kInteger)
+    return kNoLeafCall;
+  if (c[2].kind == DecodedStep::kUserFunction ||
+      (c[2].kind == DecodedStep::kStatement && c[2].word == op::kDoProcedure))
+    return n;
+  return kNoLeafCall;
+}
+
 // Puts a fused step before each run of steps that it can stand for.
 void fuse_steps(std::vector<DecodedStep>& steps) {
   for (size_t j = 0; j + 1 < steps.size(); ++j) {
@@ -350,6 +378,24 @@ void fuse_steps(std::vector<DecodedStep>& steps) {
       fused.kind = DecodedStep::kOperatorAssign;
       steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(j), fused);
       j += 2;
+      continue;
+    }
+    if (s[0].kind == DecodedStep::kInteger && s[1].kind == DecodedStep::kJump &&
+        g_view.code_base + s[0].word < g_view.code_end) {
+      DecodedStep fused = s[0];
+      fused.kind = DecodedStep::kJumpTo;
+      steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(j), fused);
+      j += 2;
+      continue;
+    }
+    if (size_t n = leaf_call_arguments(steps, j); n != kNoLeafCall) {
+      DecodedStep fused = s[0];
+      fused.kind = DecodedStep::kLeafCall;
+      fused.word = steps[j + n + 1].word;
+      fused.target = static_cast<uint16_t>(n);
+      fused.constant = steps[j + n + 2].kind == DecodedStep::kUserFunction ? 1 : 0;
+      steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(j), fused);
+      j += n + 3;
       continue;
     }
     if (j + 4 < steps.size() && s[0].kind == DecodedStep::kInteger && s[1].kind == DecodedStep::kSymbol &&
@@ -720,6 +766,10 @@ namespace {
 
 }  // namespace
 
+namespace {
+int leaf_call(const DecodedStep& d);
+}  // namespace
+
 void run_statements() {
   // A leaf routine runs no statement loop of its own (a stored expression
   // read as a variable would): it is given up and run with a frame.
@@ -879,6 +929,17 @@ void run_statements() {
           continue;
         case DecodedStep::kArgumentCount: g_call_argument_count = d->word; continue;
         case DecodedStep::kUserFunction: invoke_user_function(); continue;
+        case DecodedStep::kJumpTo:
+          // What pushing the target and the jump do, with room on the stack.
+          if (g_stack.top >= kStackCapacity) continue;
+          st.next_statement = g_view.code_base + d->word;
+          goto next_record;
+        case DecodedStep::kLeafCall:
+          switch (leaf_call(*d)) {
+            case 1: d += d->target + 3; continue;  // on after the call
+            case 2: goto next_record;              // a DO ends its record
+            default: continue;
+          }
         default: __builtin_unreachable();  // every step has one of the kinds above
       }
     }
@@ -1318,6 +1379,7 @@ std::unique_ptr<LeafRoutine> plan_leaf_routine(const uint16_t* entry) {
     VariableRecord& r = leaf->slots[k];
     std::memcpy(r.name, formal_names[k], sizeof r.name);
     r.owner = static_cast<int16_t>(leaf->formal_index[k]);
+    leaf->formal_row[k] = &g_view.symbols[leaf->formal_index[k]];
     r.area = kMemoryArea;
     r.in_use = true;
   }
@@ -1347,27 +1409,75 @@ const LeafRoutine* find_leaf_routine(uint16_t entry) {
 // Fills a formal's slot from its argument as PARAMETERS fills a new
 // variable (bind_parameter): a Pointer to the variable a reference names, or
 // the number.
-void fill_slot(VariableRecord& r, const Value& arg, VariableRecord* target) {
-  if (!r.text.empty()) r.text.clear();  // a text the last call assigned
-  r.v.num = 0;
-  r.target = nullptr;
+void fill_slot(VariableRecord& r, VariableRecord* target, uint16_t kind, int16_t i, double num) {
+  // A value of another kind that the last call assigned.
+  if (r.kind != kPointer && r.kind != kInteger && r.kind != kNumeric) r.clear_value();
   r.flags = 0x03;
-  r.decimals = 0;
+  r.target = target;
   if (target) {
     r.kind = kPointer;
     r.width = 0;
-    r.target = target;
-  } else if (arg.kind == kInteger) {
+    r.decimals = 0;
+    r.v.num = 0;
+  } else if (kind == kInteger) {
     r.kind = kInteger;
     r.width = 17;
-    r.v.i = arg.i;
+    r.decimals = 0;
+    r.v.num = 0;
+    r.v.i = i;
   } else {
     r.kind = kNumeric;
     r.width = 17;
     r.decimals = static_cast<uint8_t>(set_value(kSetDecimals));
-    r.v.num = arg.num;
+    r.v.num = num;
   }
 }
+
+// The arguments of a call as the stack holds them.
+struct StackArguments {
+  const Value* values;
+  // The variable a reference argument stands for, or the number; false for
+  // an argument that PARAMETERS takes another way.
+  [[gnu::always_inline]] bool take(int k, VariableRecord*& target, uint16_t& kind, int16_t& i,
+                                   double& num) const {
+    const Value& a = values[k];
+    switch (a.kind) {
+      case kSymbolRef: {
+        const uint16_t s = static_cast<uint16_t>(a.i);
+        return s < g_view.symbol_count && (target = g_view.symbols[s].cached) != nullptr;
+      }
+      case kPointer: return (target = a.rec) != nullptr;
+      case kInteger:
+        kind = kInteger;
+        i = a.i;
+        return true;
+      case kNumeric:
+        kind = kNumeric;
+        num = a.num;
+        return true;
+      default: return false;
+    }
+  }
+};
+
+// The same for the steps of a kLeafCall (references and number constants).
+struct StepArguments {
+  const DecodedStep* steps;
+  [[gnu::always_inline]] bool take(int k, VariableRecord*& target, uint16_t& kind, int16_t& i,
+                                   double& num) const {
+    const DecodedStep& a = steps[k];
+    if (a.kind == DecodedStep::kRef)
+      return a.word < g_view.symbol_count && (target = g_view.symbols[a.word].cached) != nullptr;
+    if (a.kind == DecodedStep::kInteger) {
+      kind = kInteger;
+      i = static_cast<int16_t>(a.word);
+    } else {
+      kind = kNumeric;
+      num = a.number;
+    }
+    return true;
+  }
+};
 
 // Runs the body of a leaf routine.  An error, or anything that would run
 // other code, abandons it (LeafAbandoned) before it has assigned anything
@@ -1421,25 +1531,45 @@ void abandon_leaf_routine() {
   throw LeafAbandoned{};
 }
 
-bool run_leaf_routine(uint16_t entry, bool function_call) {
-  if (g_leaf_running) return false;
-  LeafRoutine* leaf = const_cast<LeafRoutine*>(find_leaf_routine(entry));
-  if (!leaf) return false;
-  InterpreterState& st = g_interp;
-  const int n = leaf->formals;
-  const int top = g_stack.top;
-  const int base = top - n;
-  // What the call with a frame would do otherwise: another count of
-  // arguments, an error for too many frames or too many variables, the
-  // statement budget running out, the caller's name cut to the frame's room.
-  if (g_call_argument_count != n || base < 0 || g_frame_depth >= kMaxProcedureFrames ||
+namespace {
+
+// The leaf routine at entry when a call of it with n arguments can run
+// without a frame; null when the call is to open one: another count of
+// arguments, an error for too many frames or too many variables, the
+// statement budget running out, the caller's name cut to the frame's room.
+LeafRoutine* leaf_for_call(uint16_t entry, int n) {
+  if (g_leaf_running) return nullptr;
+  LeafRoutine* leaf;
+  // The plans are dropped with the decoded records whenever the program
+  // changes: one found for this program's code is its own.
+  if (g_decoded.base == g_view.code_base && entry < g_decoded.leaf_at.size() &&
+      g_decoded.leaf_at[entry] != 0) {
+    const int32_t at = g_decoded.leaf_at[entry];
+    if (at < 0) return nullptr;
+    leaf = g_decoded.leaves[static_cast<size_t>(at - 1)].get();
+  } else {
+    leaf = const_cast<LeafRoutine*>(find_leaf_routine(entry));
+  }
+  if (!leaf || leaf->formals != n || g_frame_depth >= kMaxProcedureFrames ||
       g_memory.count() + n > g_memory.capacity() ||
       (g_statement_budget >= 0 && g_statement_budget < leaf->records))
-    return false;
+    return nullptr;
+  const InterpreterState& st = g_interp;
   const char* source = st.routine_source;
   if (!source || source < g_view.pool || source >= g_view.pool + g_view.pool_size ||
       st.routine_length >= static_cast<int>(sizeof(ProcedureFrame{}.caller_routine)) - 1)
-    return false;
+    return nullptr;
+  return leaf;
+}
+
+// Calls a leaf routine with its arguments at args; its value (a function's)
+// goes to the stack at base, where the arguments began.  False, with
+// everything as it was, when the call is to run with a frame after all.
+template <class Arguments>
+bool call_leaf(LeafRoutine& leaf, const Arguments& args, int base, bool function_call) {
+  InterpreterState& st = g_interp;
+  const int n = leaf.formals;
+  const int top = g_stack.top;
   // Bind in the order PARAMETERS takes them: a reference to a formal
   // already bound finds its slot, as it would find the new variable.
   VariableRecord* saved_cache[kMaxLeafFormals];
@@ -1449,44 +1579,38 @@ bool run_leaf_routine(uint16_t entry, bool function_call) {
   auto unbind = [&] {
     while (bound > 0) {
       --bound;
-      SymbolEntry& row = g_view.symbols[leaf->formal_index[bound]];
+      SymbolEntry& row = *leaf.formal_row[bound];
       row.cached = saved_cache[bound];
       row.area = saved_area[bound];
     }
   };
   for (; bound < n; ++bound) {
-    const Value& arg = g_stack.slots[base + bound];
     VariableRecord* target = nullptr;
-    if (arg.kind == kSymbolRef) {
-      const uint16_t a = static_cast<uint16_t>(arg.i);
-      if (a >= g_view.symbol_count || !(target = g_view.symbols[a].cached)) break;
-    } else if (arg.kind == kPointer) {
-      if (!(target = arg.rec)) break;
-    } else if (arg.kind != kInteger && arg.kind != kNumeric) {
-      break;
-    }
+    uint16_t kind = kInteger;
+    int16_t i = 0;
+    double num = 0;
+    if (!args.take(bound, target, kind, i, num)) break;
     if (target) by_reference |= 1u << bound;
-    SymbolEntry& row = g_view.symbols[leaf->formal_index[bound]];
+    SymbolEntry& row = *leaf.formal_row[bound];
     saved_cache[bound] = row.cached;
     saved_area[bound] = row.area;
-    fill_slot(leaf->slots[bound], arg, target);
-    row.cached = &leaf->slots[bound];
+    fill_slot(leaf.slots[bound], target, kind, i, num);
+    row.cached = &leaf.slots[bound];
     row.area = kMemoryArea;
   }
-  if (bound < n || ((leaf->assigned & by_reference) && !leaf->ref_writes_safe)) {
+  if (bound < n || ((leaf.assigned & by_reference) && !leaf.ref_writes_safe)) {
     unbind();
     return false;
   }
-  const SavedPosition position;
+  const int saved_width = st.width, saved_decimals = st.decimals;
   const int saved_line = st.line_number;
   const int saved_target_area = g_clauses.target_area;
   const uint16_t* const saved_condition = g_clauses.condition;
-  g_call_argument_count = -1;
   g_clauses.target_area = g_clauses.selected_area;
   g_clauses.condition = nullptr;
   g_leaf_running = true;
   try {
-    run_leaf_body(*leaf);
+    run_leaf_body(leaf);
   } catch (const LeafAbandoned&) {
     g_leaf_running = false;
   } catch (const std::bad_alloc&) {
@@ -1495,9 +1619,9 @@ bool run_leaf_routine(uint16_t entry, bool function_call) {
   if (!g_leaf_running) {
     // Back to the call as it was: it runs again with a frame, and meets
     // the error there.
-    position.restore();
+    st.width = saved_width;
+    st.decimals = saved_decimals;
     g_stack.top = top;
-    g_call_argument_count = n;
     st.line_number = saved_line;
     g_clauses.target_area = saved_target_area;
     g_clauses.condition = saved_condition;
@@ -1519,14 +1643,40 @@ bool run_leaf_routine(uint16_t entry, bool function_call) {
     set_stack_depth(base);
   }
   for (int k = 0; k < n; ++k) {
-    SymbolEntry& row = g_view.symbols[leaf->formal_index[k]];
+    SymbolEntry& row = *leaf.formal_row[k];
     row.cached = nullptr;
     row.area = kMemoryArea;
   }
-  st.width = position.width;
-  st.decimals = position.decimals;
-  if (g_statement_budget >= 0) g_statement_budget -= leaf->records;
+  st.width = saved_width;
+  st.decimals = saved_decimals;
+  if (g_statement_budget >= 0) g_statement_budget -= leaf.records;
   return true;
+}
+
+// kLeafCall: the call after it, its arguments taken from its steps.
+// 1 when it ran (a function: its value is on the stack), 2 when a DO ran
+// (the record ends), 0 when the steps are to run.
+int leaf_call(const DecodedStep& d) {
+  const int n = d.target;
+  LeafRoutine* leaf = leaf_for_call(d.word, n);
+  if (!leaf) return 0;
+  if (!call_leaf(*leaf, StepArguments{&d + 1}, g_stack.top, d.constant != 0)) return 0;
+  g_call_argument_count = -1;
+  return d.constant ? 1 : 2;
+}
+
+}  // namespace
+
+bool run_leaf_routine(uint16_t entry, bool function_call) {
+  const int n = g_call_argument_count;
+  const int base = g_stack.top - n;
+  if (n < 0 || base < 0) return false;
+  LeafRoutine* leaf = leaf_for_call(entry, n);
+  if (!leaf) return false;
+  g_call_argument_count = -1;
+  if (call_leaf(*leaf, StackArguments{&g_stack.slots[base]}, base, function_call)) return true;
+  g_call_argument_count = n;
+  return false;
 }
 
 void invoke_user_function() {
@@ -1556,6 +1706,7 @@ void reset_clauses() {
 }
 
 const Value* evaluate_expression(const uint16_t* block, bool want_result) {
+  if (g_leaf_running) abandon_leaf_routine();  // stored code: the routine needs its frame
   if (!block || block[0] != kBlockMark) raise_error(kCorruptCode);
   InterpreterState& st = g_interp;
   const SavedPosition saved;
