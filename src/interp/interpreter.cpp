@@ -259,6 +259,10 @@ struct DecodedStep {
     kLeafCall,
     // A jump to a target of the program checked when decoded (word).
     kJumpTo,
+    // x = x + y, x = x - y of memory variables' numbers (row: x, word: its
+    // symbol index, target = operator, k: unused, the row of y in the
+    // kSymbol step after it two places on).
+    kAddVariable,
   };
   Kind kind;
   uint16_t word;
@@ -380,6 +384,18 @@ void fuse_steps(std::vector<DecodedStep>& steps) {
       j += 2;
       continue;
     }
+    if (j + 4 < steps.size() && s[0].kind == DecodedStep::kRef && s[1].kind == DecodedStep::kSymbol &&
+        s[1].word == s[0].word && s[2].kind == DecodedStep::kSymbol && s[3].kind == DecodedStep::kOperator &&
+        (s[3].word == item::kAdd || s[3].word == item::kPlus || s[3].word == item::kSubtract ||
+         s[3].word == item::kMinus) &&
+        s[4].kind == DecodedStep::kLastStatement && s[4].word == op::kAssign) {
+      DecodedStep fused = s[1];
+      fused.kind = DecodedStep::kAddVariable;
+      fused.target = s[3].word;
+      steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(j), fused);
+      j += 3;  // the operator and the assignment may still take their own fused step
+      continue;
+    }
     if (s[0].kind == DecodedStep::kInteger && s[1].kind == DecodedStep::kJump &&
         g_view.code_base + s[0].word < g_view.code_end) {
       DecodedStep fused = s[0];
@@ -467,6 +483,7 @@ void mark_text_reads(std::vector<DecodedStep>& steps) {
       case DecodedStep::kFlagWord:
       case DecodedStep::kSecondWord:
       case DecodedStep::kAddToSelf:
+      case DecodedStep::kAddVariable:
       case DecodedStep::kOperatorAssign: break;
       case DecodedStep::kCall:
         if (!is_pure_function(d.word)) return;
@@ -718,6 +735,43 @@ namespace {
   return true;
 }
 
+// kAddVariable: what the steps after it do when x and y are memory
+// variables holding numbers and x keeps its kind.  True when it did the
+// whole record.
+[[gnu::always_inline]] inline bool add_variable(const DecodedStep& d) {
+  InterpreterState& st = g_interp;
+  VariableRecord* v = d.row->cached;
+  const VariableRecord* w = (&d)[3].row->cached;
+  if (!v || !w || v->area != kMemoryArea || w->area != kMemoryArea || g_stack.top + 3 > kStackCapacity)
+    return false;
+  const bool add = d.target == item::kAdd || d.target == item::kPlus;
+  if (v->kind == kInteger && w->kind == kInteger) {
+    const int32_t x = add ? int32_t{v->v.i} + w->v.i : int32_t{v->v.i} - w->v.i;
+    if (x < -32768 || x > 32767) return false;  // becomes Numeric
+    v->v.i = static_cast<int16_t>(x);
+  } else if (v->kind == kNumeric && (w->kind == kNumeric || w->kind == kInteger)) {
+    // The reads' figures, as pushing x and then y takes them.
+    if (v->width > st.width) st.width = v->width;
+    if (v->decimals > st.decimals) st.decimals = v->decimals;
+    double b;
+    if (w->kind == kNumeric) {
+      if (w->width > st.width) st.width = w->width;
+      if (w->decimals > st.decimals) st.decimals = w->decimals;
+      b = w->v.num;
+    } else {
+      b = w->v.i;
+    }
+    const double a = v->v.num;
+    v->v.num = add ? a + b : a == b ? 0.0 : a - b;
+    v->decimals = static_cast<uint8_t>(st.decimals >= 0 ? st.decimals : set_value(kSetDecimals));
+  } else {
+    return false;
+  }
+  v->flags |= kFlagChanged;
+  if (g_result_kind == -1) g_result_kind = kNumeric;
+  return true;
+}
+
 // kOperatorAssign: what the operator and the assignment after it do for two
 // numbers stored into a memory variable of the result's kind.  True when it
 // did the whole record.
@@ -929,6 +983,9 @@ void run_statements() {
           continue;
         case DecodedStep::kArgumentCount: g_call_argument_count = d->word; continue;
         case DecodedStep::kUserFunction: invoke_user_function(); continue;
+        case DecodedStep::kAddVariable:
+          if (add_variable(*d)) goto next_record;
+          continue;
         case DecodedStep::kJumpTo:
           // What pushing the target and the jump do, with room on the stack.
           if (g_stack.top >= kStackCapacity) continue;
@@ -1409,7 +1466,8 @@ const LeafRoutine* find_leaf_routine(uint16_t entry) {
 // Fills a formal's slot from its argument as PARAMETERS fills a new
 // variable (bind_parameter): a Pointer to the variable a reference names, or
 // the number.
-void fill_slot(VariableRecord& r, VariableRecord* target, uint16_t kind, int16_t i, double num) {
+[[gnu::always_inline]] inline void fill_slot(VariableRecord& r, VariableRecord* target, uint16_t kind,
+                                             int16_t i, double num) {
   // A value of another kind that the last call assigned.
   if (r.kind != kPointer && r.kind != kInteger && r.kind != kNumeric) r.clear_value();
   r.flags = 0x03;
@@ -1482,7 +1540,7 @@ struct StepArguments {
 // Runs the body of a leaf routine.  An error, or anything that would run
 // other code, abandons it (LeafAbandoned) before it has assigned anything
 // that outlives the call.
-void run_leaf_body(LeafRoutine& leaf) {
+[[gnu::always_inline]] inline void run_leaf_body(LeafRoutine& leaf) {
   InterpreterState& st = g_interp;
   for (int b = 0; b < leaf.body_count; ++b) {
     const DecodedStep* d = leaf.body[b];
@@ -1537,7 +1595,7 @@ namespace {
 // without a frame; null when the call is to open one: another count of
 // arguments, an error for too many frames or too many variables, the
 // statement budget running out, the caller's name cut to the frame's room.
-LeafRoutine* leaf_for_call(uint16_t entry, int n) {
+[[gnu::always_inline]] inline LeafRoutine* leaf_for_call(uint16_t entry, int n) {
   if (g_leaf_running) return nullptr;
   LeafRoutine* leaf;
   // The plans are dropped with the decoded records whenever the program
