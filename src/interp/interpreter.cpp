@@ -1667,16 +1667,23 @@ bool call_leaf(LeafRoutine& leaf, const Arguments& args, int base, bool function
   g_clauses.target_area = g_clauses.selected_area;
   g_clauses.condition = nullptr;
   g_leaf_running = true;
+  bool abandoned = false;
   try {
     run_leaf_body(leaf);
   } catch (const LeafAbandoned&) {
-    g_leaf_running = false;
+    abandoned = true;
   } catch (const std::bad_alloc&) {
+    abandoned = true;
+  } catch (...) {
+    // Passed on as from a call with a frame, the formals' rows as they were.
     g_leaf_running = false;
+    unbind();
+    throw;
   }
-  if (!g_leaf_running) {
+  if (abandoned) {
     // Back to the call as it was: it runs again with a frame, and meets
     // the error there.
+    g_leaf_running = false;
     st.width = saved_width;
     st.decimals = saved_decimals;
     g_stack.top = top;
