@@ -1,6 +1,7 @@
 // korrun: loads a program file and runs it.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 
 #include "host/run_loop.h"
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     auto value = [&](const char* flag) -> std::string {
       if (i + 1 >= argc) {
-        std::cerr << "korrun: " << flag << " needs a value\n";
+        std::fprintf(stderr, "korrun: %s needs a value\n", flag);
         std::exit(64);
       }
       return argv[++i];
@@ -27,11 +28,13 @@ int main(int argc, char** argv) {
     else if (a == "--png")
       options.png_file = value("--png");
     else if (a == "--help") {
-      std::cout << "usage: korrun [--headless] [--monochrome] [--keys TEXT] [--screen FILE|-] [--png FILE] "
-                   "PROGRAM[.KVP]\n";
+      std::fputs(
+          "usage: korrun [--headless] [--monochrome] [--keys TEXT] [--screen FILE|-] [--png FILE] "
+          "PROGRAM[.KVP]\n",
+          stdout);
       return 0;
     } else if (!a.empty() && a[0] == '-' && a.size() > 1) {
-      std::cerr << "korrun: unknown option " << a << "\n";
+      std::fprintf(stderr, "korrun: unknown option %s\n", a.c_str());
       return 64;
     } else {
       options.command_line = a;

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <string_view>
 
 #include "db/work_areas.h"
 #include "host/config.h"
@@ -44,6 +44,12 @@ using kor::interp::ExitRequest;
 char g_program_name_slot[140] = ".@@$$$@@.";
 
 namespace {
+
+// The standard error stream through the C library: an iostream would set up
+// the C++ locale at every start.
+void to_stderr(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
 
 std::optional<std::string> g_final_screen;
 std::string g_png_file;  // --png: written with the final screen text
@@ -105,7 +111,9 @@ void run_program_loop(bool name_known) {
   }
   capture_final_screen();
   kor::ui::clear_output_window();
-  exit_runtime(nullptr);
+  // The end of the program: the caller finishes the run as for
+  // exit_runtime(nullptr), without an exception (the first one thrown sets
+  // up the unwinder).
 }
 
 // A program named by a host path ("/dir/prog.kvp", "../x/prog") is reached
@@ -154,7 +162,7 @@ int finish_run(const ExitRequest& request) {
 
 int host_main(const HostOptions& options) {
   if (!kor::win::set_input_script(options.keys)) {
-    std::cerr << "korrun: --keys: " << kor::win::input_script_error() << "\n";
+    to_stderr("korrun: --keys: " + kor::win::input_script_error() + "\n");
     return 64;
   }
   // A display when one is there and not refused; the headless presenter
@@ -171,7 +179,7 @@ int host_main(const HostOptions& options) {
         static bool ended = false;
         if (ended) return;
         ended = true;
-        std::cerr << "korrun: the display went away (its X server ended); the run ends\n";
+        to_stderr("korrun: the display went away (its X server ended); the run ends\n");
         throw ExitRequest{kExitDisplayLost};
       };
     }
@@ -188,7 +196,7 @@ int host_main(const HostOptions& options) {
     y = p.y;
   };
   kor::win::g_on_input_exhausted = [] {
-    std::cerr << "input exhausted\n";
+    to_stderr("input exhausted\n");
     capture_final_screen();
     throw ExitRequest{2};
   };
@@ -201,8 +209,10 @@ int host_main(const HostOptions& options) {
     name_known = true;
   }
   int code = 0;
+  bool program_ended = false;
   try {
     run_program_loop(name_known);
+    program_ended = true;
   } catch (const ExitRequest& e) {
     code = finish_run(e);
   } catch (const kor::interp::ErrorUnwind&) {
@@ -211,14 +221,15 @@ int host_main(const HostOptions& options) {
     code = 0;
   } catch (const std::exception& e) {
     // A fault of the run-time system itself: say so instead of aborting.
-    std::cerr << "korrun: System Error, Exiting korvan (" << e.what() << ")\n";
+    to_stderr(std::string("korrun: System Error, Exiting korvan (") + e.what() + ")\n");
     capture_final_screen();
     code = 255;
   }
+  if (program_ended) code = finish_run(ExitRequest{});
   // The program named on the command line that could not be loaded, and a
   // screen file that cannot be written, are failures of the run.
   if (g_program_not_loaded) {
-    std::cerr << "korrun: cannot load the program file " << g_program_name << "\n";
+    to_stderr("korrun: cannot load the program file " + g_program_name + "\n");
     if (code == 0) code = kExitNotRun;
   }
   if (!options.screen_file.empty()) {
@@ -227,7 +238,7 @@ int host_main(const HostOptions& options) {
     if (options.screen_file == "-") {
       // Straight to the descriptor: the stream would first ask what the
       // output is to choose its buffer.
-      std::cout.flush();
+      std::fflush(stdout);
       for (size_t done = 0; done < text.size();) {
         const ssize_t n = ::write(1, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -241,7 +252,7 @@ int host_main(const HostOptions& options) {
         error = out.error() ? out.error() : kor::win::kDosWriteFault;
       if (!error) error = out.close();
       if (error) {
-        std::cerr << "korrun: --screen: cannot write " << options.screen_file << "\n";
+        to_stderr("korrun: --screen: cannot write " + options.screen_file + "\n");
         if (code == 0) code = kExitNotRun;
       }
     }
@@ -249,7 +260,7 @@ int host_main(const HostOptions& options) {
   if (!g_png_file.empty()) {
     if (!g_final_screen) capture_final_screen();
     if (g_png_failed) {
-      std::cerr << "korrun: --png: cannot write " << g_png_file << "\n";
+      to_stderr("korrun: --png: cannot write " + g_png_file + "\n");
       if (code == 0) code = kExitNotRun;
     }
   }

@@ -1,7 +1,7 @@
 // Message boxes: the presenter hook and the headless presenter.
 #include "win/message_box.h"
 
-#include <iostream>
+#include <cstdio>
 #include <sstream>
 
 #include "win/input_queue.h"
@@ -75,7 +75,10 @@ int headless_message_box(const std::string& text, const std::string& caption, un
       if (b == *queued) answer = b;
     }
   }
-  std::cerr << headless_box_log(text, caption, answer) << std::flush;
+  // Through the C library: an iostream would set up the C++ locale at start.
+  const std::string log = headless_box_log(text, caption, answer);
+  std::fwrite(log.data(), 1, log.size(), stderr);
+  std::fflush(stderr);
   return answer;
 }
 
