@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "win/math_library.h"
+
 namespace kor::expr {
 
 namespace {
@@ -369,7 +371,7 @@ double round_to_decimals(double x, int decimals) {
   if (!std::isfinite(x)) return x;
   if (decimals >= 0) return parse_number(print_fixed(x, decimals));
   if (decimals < -308) return 0.0;
-  const double scale = std::pow(10.0, -decimals);
+  const double scale = kor::win::libm::pow(10.0, -decimals);
   return parse_number(print_fixed(x / scale, 0)) * scale;
 }
 

@@ -19,6 +19,7 @@
 #include "interp/operators.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
+#include "win/math_library.h"
 #include "win/message_box.h"
 
 namespace kor::expr {
@@ -141,31 +142,31 @@ double c_sqrt(double x) {
   return std::sqrt(x);
 }
 double c_log(double x) {
-  return std::log(x);
+  return kor::win::libm::log(x);
 }
 double c_log10(double x) {
-  return std::log10(x);
+  return kor::win::libm::log10(x);
 }
 double c_exp(double x) {
-  return std::exp(x);
+  return kor::win::libm::exp(x);
 }
 double c_sin(double x) {
-  return std::sin(x);
+  return kor::win::libm::sin(x);
 }
 double c_cos(double x) {
-  return std::cos(x);
+  return kor::win::libm::cos(x);
 }
 double c_tan(double x) {
-  return std::tan(x);
+  return kor::win::libm::tan(x);
 }
 double c_asin(double x) {
-  return std::asin(x);
+  return kor::win::libm::asin(x);
 }
 double c_acos(double x) {
-  return std::acos(x);
+  return kor::win::libm::acos(x);
 }
 double c_atan(double x) {
-  return std::atan(x);
+  return kor::win::libm::atan(x);
 }
 
 void fn_sqrt() {

@@ -8,6 +8,7 @@
 #include "interp/instructions.h"
 #include "interp/set_options.h"
 #include "interp/value_stack.h"
+#include "win/math_library.h"
 
 namespace kor::interp {
 
@@ -82,7 +83,7 @@ void arithmetic(uint16_t code) {
         ld = li;
         rd = ri;
       }
-      return push_number(std::pow(ld, rd));
+      return push_number(kor::win::libm::pow(ld, rd));
   }
 }
 
