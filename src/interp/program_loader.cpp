@@ -135,6 +135,24 @@ void reset_program_state() {
 
 namespace {
 
+// A program file up to this size is read whole, in one read; a larger one
+// part by part.
+constexpr int64_t kWholeReadLimit = int64_t(1) << 20;
+
+// Reads the parts: from the whole file read at once when it can be, else (a
+// read that fails or comes up short, a size not known) step by step from the
+// start, so that the error is the one of the part that cannot be read.
+ReadResult read_parts(kor::win::File& file, uint32_t start) {
+  const int64_t size = file.size_at_open();
+  if (size >= 0 && size <= kWholeReadLimit) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (file.read(bytes.data(), bytes.size()) == size) return make_image(read_program_file(bytes, start));
+    file.seek(0, kor::win::SeekOrigin::Begin);
+  }
+  FileSource in(file);
+  return make_image(read_program_file(in, start));
+}
+
 // Reads the image; shows the box of a failing step.
 std::unique_ptr<ProgramImage> read_image(const std::string& name, const std::string& host_path,
                                          uint32_t start) {
@@ -144,8 +162,7 @@ std::unique_ptr<ProgramImage> read_image(const std::string& name, const std::str
     show_load_error(78, name.c_str());
     return nullptr;
   }
-  FileSource in(file);
-  ReadResult r = make_image(read_program_file(in, start));
+  ReadResult r = read_parts(file, start);
   if (!r.image) {
     if (r.error) show_load_error(r.error, name.c_str());
     return nullptr;

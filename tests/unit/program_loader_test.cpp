@@ -136,15 +136,16 @@ TEST_F(ProgramLoaderFile, AFailingOrShortReadGivesTheBoxOfItsStep) {
     kor::win::FileFaults faults;
     const char* box;  // empty: no box
   };
-  // The file is read in this order: header, pool, symbols, procedures, code.
+  // The file is read whole at first; when that read fails or comes up short,
+  // it is read again step by step: header, pool, symbols, procedures, code.
   const Case cases[] = {
       {"open", {.fail_open = 1}, "File cannot be opened"},
-      {"header short", {.short_read = 1}, "File read error"},
-      {"header fails", {.fail_read = 1}, "File read error"},
-      {"pool short", {.short_read = 2}, "Not a valid program file"},
-      {"symbols short", {.short_read = 3}, "Incomplete expression or missing data"},
-      {"procedures fail", {.fail_read = 4}, "Required item missing or operation failed"},
-      {"code short", {.short_read = 5}, ""},
+      {"header short", {.fail_read = 1, .short_read = 2}, "File read error"},
+      {"header fails", {.fail_read = 2, .short_read = 1}, "File read error"},
+      {"pool short", {.fail_read = 1, .short_read = 3}, "Not a valid program file"},
+      {"symbols short", {.fail_read = 1, .short_read = 4}, "Incomplete expression or missing data"},
+      {"procedures fail", {.fail_read = 5, .short_read = 1}, "Required item missing or operation failed"},
+      {"code short", {.fail_read = 1, .short_read = 6}, ""},
   };
   for (const Case& c : cases) {
     boxes_.clear();
@@ -165,6 +166,59 @@ TEST_F(ProgramLoaderFile, AFailingOrShortReadGivesTheBoxOfItsStep) {
   }
   // The same file loads once the faults are gone.
   EXPECT_EQ(kor::interp::load_program("SAMPLE"), 0);
+}
+
+TEST_F(ProgramLoaderFile, OneReadOfTheWholeFileAndTheStepsWhenItFails) {
+  // A whole read that fails or comes up short leaves the steps to read it.
+  for (kor::win::FileFaults faults :
+       {kor::win::FileFaults{.fail_read = 1}, kor::win::FileFaults{.short_read = 1}}) {
+    kor::win::set_file_faults(faults);
+    EXPECT_EQ(kor::interp::load_program("SAMPLE"), 0);
+    EXPECT_EQ(kor::win::file_operation_counts().reads, 6);  // the whole file, then the five steps
+    kor::win::clear_file_faults();
+    ASSERT_TRUE(kor::interp::g_program);
+    EXPECT_STREQ(kor::interp::g_program->procedures[0].name, "P");
+  }
+  EXPECT_TRUE(boxes_.empty());
+  kor::win::set_file_faults({});
+  EXPECT_EQ(kor::interp::load_program("SAMPLE"), 0);
+  EXPECT_EQ(kor::win::file_operation_counts().reads, 1);
+  EXPECT_EQ(kor::win::file_operation_counts().opens, 1);
+}
+
+TEST_F(ProgramLoaderFile, ACutFileGivesTheBoxOfTheMissingPart) {
+  const auto good = sample();
+  const uint32_t pool_end = u32(good, 14);
+  const uint32_t symbol_offset = u32(good, 6);
+  struct Case {
+    const char* what;
+    size_t keep;      // bytes kept
+    const char* box;  // empty: no box
+  };
+  const Case cases[] = {
+      {"empty file", 0, "File read error"},
+      {"short header", 20, "File read error"},
+      {"pool cut off", pool_end, "Not a valid program file"},
+      {"symbol table cut off", symbol_offset + 5, "Incomplete expression or missing data"},
+      {"code shorter than code_size", good.size() - 2, ""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir_ / "SAMPLE.KVP", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(c.keep));
+    boxes_.clear();
+    kor::ui::reset_console();
+    EXPECT_EQ(kor::interp::load_program("SAMPLE"), 79) << c.what;
+    EXPECT_FALSE(kor::interp::g_program) << c.what;
+    if (*c.box) {
+      ASSERT_EQ(boxes_.size(), 1u) << c.what;
+      EXPECT_EQ(boxes_[0], std::string("!!!Fehler !!!|") + c.box + ". \nFile SAMPLE.KVP") << c.what;
+    } else {
+      EXPECT_TRUE(boxes_.empty()) << c.what;
+    }
+    EXPECT_NE(kor::ui::screen_text(kor::ui::console()).find("The overlay file SAMPLE.KVP does not exist."),
+              std::string::npos)
+        << c.what;
+  }
 }
 
 }  // namespace
