@@ -60,7 +60,12 @@ std::string g_program_name;  // as chosen, before completion
 bool g_program_not_loaded = false;
 
 void read_configuration() {
-  auto path = kor::win::open_system_file("config.dat");
+  // Mostly there is none: each directory is only listed.
+  std::optional<std::string> path;
+  {
+    kor::win::ListingLookup listing;
+    path = kor::win::open_system_file("config.dat");
+  }
   if (!path) return;
   std::string text;
   if (kor::win::read_whole_host_file(*path, text) != 0) return;

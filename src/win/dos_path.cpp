@@ -43,7 +43,8 @@ struct NamedFile {
   bool set = false;
 };
 NamedFile g_named_file;
-std::string g_named_regular;  // host path of the named file just found (a regular file)
+std::string g_named_regular;    // host path of the named file just found (a regular file)
+bool g_listing_lookup = false;  // ListingLookup alive
 
 DriveTable& drives() {
   if (!g_drives.ready) initialise_drives();
@@ -172,8 +173,26 @@ bool list_directory(const fs::path& dir, F f) {
 // spelling when it exists, else the first case-insensitive match in byte
 // order.  With want_directory only directories count.
 std::optional<std::string> find_entry(const fs::path& dir, const std::string& name, bool want_directory) {
-  fs::path exact = dir / name;
-  if (want_directory ? is_host_directory(exact) : host_exists(exact)) return name;
+  // By the listing alone: the exact spelling is in it when it exists.
+  std::optional<std::string> listed;
+  bool listed_ok = false;
+  if (g_listing_lookup && !want_directory) {
+    bool exact_exists = false;
+    listed_ok = list_directory(dir, [&](std::string_view entry, unsigned char type) {
+      if (exact_exists || !same_ignoring_case(entry, name)) return;
+      // A link (or an entry of unknown type) exists when what it leads to does.
+      if (entry == name && ((type != DT_LNK && type != DT_UNKNOWN) || host_exists(dir / entry))) {
+        exact_exists = true;
+        return;
+      }
+      if (!listed || entry < *listed) listed = std::string(entry);
+    });
+    if (listed_ok && exact_exists) return name;
+  }
+  if (!listed_ok) {
+    fs::path exact = dir / name;
+    if (want_directory ? is_host_directory(exact) : host_exists(exact)) return name;
+  }
   if (!want_directory && g_named_file.set && same_ignoring_case(name, g_named_file.name) &&
       dir == g_named_file.dir) {
     g_named_file.set = false;
@@ -185,6 +204,7 @@ std::optional<std::string> find_entry(const fs::path& dir, const std::string& na
       return g_named_file.name;
     }
   }
+  if (listed_ok) return listed;
   std::optional<std::string> best;
   list_directory(dir, [&](std::string_view entry, unsigned char type) {
     if (!same_ignoring_case(entry, name)) return;
@@ -362,6 +382,14 @@ int change_drive_and_directory(std::string_view dos_path) {
     if (rc != 0) return rc;
   }
   return change_directory(dos_path);
+}
+
+ListingLookup::ListingLookup() : saved_(g_listing_lookup) {
+  g_listing_lookup = true;
+}
+
+ListingLookup::~ListingLookup() {
+  g_listing_lookup = saved_;
 }
 
 void forget_command_line_file() {

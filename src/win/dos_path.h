@@ -95,6 +95,23 @@ std::optional<std::string> dos_name_through_new_drive(const std::string& host_pa
 // run-time system's own directory, which need not lie on any drive.
 std::optional<std::string> resolve_under(const std::string& host_dir, std::string_view relative);
 
+// While one is alive, the last component of a name that may be a file is
+// looked up by its directory's listing alone instead of a look at its exact
+// spelling first, whose failure leads to the listing anyway: the same entry is
+// found (the exact spelling when it exists, else the first name in another
+// case), with one call fewer for a name that is not there and a few more for
+// one that is.  For lookups that mostly find nothing (config.dat).
+class ListingLookup {
+ public:
+  ListingLookup();
+  ~ListingLookup();
+  ListingLookup(const ListingLookup&) = delete;
+  ListingLookup& operator=(const ListingLookup&) = delete;
+
+ private:
+  bool saved_;
+};
+
 // The program file named by a host path on the command line is remembered by
 // dos_name_through_new_drive for its first lookup; this forgets it.
 void forget_command_line_file();

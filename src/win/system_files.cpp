@@ -20,7 +20,8 @@ std::string g_last_found;            // host path of the last file found
 
 bool is_file(const std::string& host_path) {
   std::error_code ec;
-  return fs::exists(host_path, ec) && !fs::is_directory(host_path, ec);
+  const fs::file_status status = fs::status(host_path, ec);
+  return fs::exists(status) && !fs::is_directory(status);
 }
 
 std::optional<std::string> existing_file(std::optional<std::string> host_path) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 using namespace kor::win;
@@ -80,6 +81,44 @@ TEST_F(DosPathTest, PrefersTheExactSpellingAmongCaseVariants) {
   EXPECT_EQ(resolve_existing("MIXED\\MIXED.TXT"), host(c_ / "Mixed" / "MIXED.TXT"));
   // No exact spelling: the first variant in byte order.
   EXPECT_EQ(resolve_existing("MIXED\\mIxEd.TxT"), host(c_ / "Mixed" / "MIXED.TXT"));
+}
+
+TEST_F(DosPathTest, TheListingLookupFindsTheSameEntries) {
+  // Links: one to a file, one leading nowhere, spelled like each other.
+  fs::create_directories(c_ / "Links");
+  touch(c_ / "Links" / "b.txt");
+  fs::create_symlink("b.txt", c_ / "Links" / "A.TXT");
+  fs::create_symlink("missing", c_ / "Links" / "a.txt");
+  fs::create_symlink("missing", c_ / "Links" / "gone.txt");
+  struct Case {
+    const char* name;
+    const char* found;  // relative to C:, nullptr: none
+  };
+  const Case cases[] = {
+      {"MIXED\\Mixed.txt", "Mixed/Mixed.txt"},  // the exact spelling among variants
+      {"MIXED\\mixed.txt", "Mixed/mixed.txt"},
+      {"MIXED\\MIXED.TXT", "Mixed/MIXED.TXT"},
+      {"MIXED\\mIxEd.TxT", "Mixed/MIXED.TXT"},  // none exact: the first in byte order
+      {"MIXED\\NONE.TXT", nullptr},
+      {"DATA\\dir.dbf", "Data/dir.dbf"},  // a directory exists as well
+      {"DATA\\CUSTOMER.DBF", "Data/customer.dbf"},
+      {"LINKS\\A.TXT", "Links/A.TXT"},        // a link to a file
+      {"LINKS\\a.txt", "Links/A.TXT"},        // leads nowhere: the other spelling
+      {"LINKS\\GONE.TXT", "Links/gone.txt"},  // leads nowhere but has the name
+      {"LINKS\\gone.txt", "Links/gone.txt"},
+      {"sub", "Sub"},
+  };
+  for (bool listing : {false, true}) {
+    std::optional<ListingLookup> lookup;
+    if (listing) lookup.emplace();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (listing ? " (listing)" : " (exact first)"));
+      if (c.found)
+        EXPECT_EQ(resolve_existing(c.name), host(c_ / c.found));
+      else
+        EXPECT_FALSE(resolve_existing(c.name));
+    }
+  }
 }
 
 TEST_F(DosPathTest, RelativeNamesUseTheDrivesCurrentDirectory) {

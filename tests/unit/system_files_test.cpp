@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "win/dos_path.h"
 
@@ -49,7 +50,23 @@ class SystemFilesTest : public ::testing::Test {
   fs::path base_;
 };
 
-TEST_F(SystemFilesTest, SearchesTheFourPlacesInOrder) {
+// The same searches with each directory only listed (ListingLookup, as the
+// start looks for config.dat): the same files are found.
+class SystemFilesBothWays : public SystemFilesTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    SystemFilesTest::SetUp();
+    if (GetParam()) listing_.emplace();
+  }
+  void TearDown() override {
+    listing_.reset();
+    SystemFilesTest::TearDown();
+  }
+  std::optional<ListingLookup> listing_;
+};
+INSTANTIATE_TEST_SUITE_P(ExactFirstAndListingOnly, SystemFilesBothWays, ::testing::Bool());
+
+TEST_P(SystemFilesBothWays, SearchesTheFourPlacesInOrder) {
   // Only in the run-time system's directory, in any case.
   EXPECT_EQ(open_system_file("ERR.DAT"), host(base_ / "bin" / "ERR.DAT"));
   EXPECT_EQ(last_system_file(), host(base_ / "bin" / "ERR.DAT"));
@@ -68,7 +85,7 @@ TEST_F(SystemFilesTest, SearchesTheFourPlacesInOrder) {
   EXPECT_EQ(open_system_file("C:\\CONFIG.DAT"), host(base_ / "c" / "config.dat"));
 }
 
-TEST_F(SystemFilesTest, TheCurrentDirectoryAsRunTimeDirectoryFindsTheSameFiles) {
+TEST_P(SystemFilesBothWays, TheCurrentDirectoryAsRunTimeDirectoryFindsTheSameFiles) {
   // The run-time system's directory is the current one (C:\WORK).
   set_runtime_directory((base_ / "c" / "Work").string());
   touch(base_ / "c" / "Work" / "Config.Dat");
@@ -89,7 +106,7 @@ TEST_F(SystemFilesTest, TheCurrentDirectoryAsRunTimeDirectoryFindsTheSameFiles) 
   EXPECT_EQ(open_system_file("\\SUB\\DEEP.DAT"), host(base_ / "c" / "Work" / "Sub" / "deep.dat"));
 }
 
-TEST_F(SystemFilesTest, DirectoriesDoNotCountAsFiles) {
+TEST_P(SystemFilesBothWays, DirectoriesDoNotCountAsFiles) {
   // Work\dir.dat is a directory; the file in Start is found instead.
   EXPECT_EQ(open_system_file("DIR.DAT"), host(base_ / "c" / "Start" / "dir.dat"));
 }
