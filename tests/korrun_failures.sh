@@ -27,6 +27,18 @@ expect 1 "cannot load the program file ." .
 expect 1 "--screen: cannot write /nonexistent-dir/s.txt" --screen /nonexistent-dir/s.txt ok.kvp
 expect 1 "--screen: cannot write ." --screen . ok.kvp
 expect 1 "--png: cannot write /nonexistent-dir/s.png" --png /nonexistent-dir/s.png ok.kvp
+# A program file cut short, or empty, named by a host path: the box of the
+# part that is missing, the overlay message on the screen, status 1.
+head -c 20 ok.kvp >cut.kvp && : >empty.kvp && head -c 36 ok.kvp >pool.kvp || fail "cutting ok.kvp"
+for c in "cut:File read error. " "empty:File read error. " "pool:Not a valid program file. "; do
+  name=${c%%:*}
+  box=${c#*:}
+  upper=$(echo "$name" | tr a-z A-Z)
+  expect 1 "[!!!Fehler !!!] $box" --screen - "./$name.kvp"
+  grep -qF "[!!!Fehler !!!] File D:$upper.KVP" err.txt || fail "$name.kvp: no file line in the box: $(cat err.txt)"
+  grep -qF "cannot load the program file D:$name.kvp" err.txt || fail "$name.kvp: $(cat err.txt)"
+  grep -qxF "The overlay file D:$upper.KVP does not exist." out.txt || fail "$name.kvp: screen $(cat out.txt)"
+done
 "$bin/korrun" --headless --screen s.txt ok.kvp || fail "korrun ok.kvp: status $?"
 grep -q '^ok$' s.txt || fail "ok.kvp: screen file $(cat s.txt)"
 echo ok

@@ -28,6 +28,11 @@ expect lower sub ./prog.kvp
 # No file of that spelling: the DOS name, first match in byte order.
 expect upper . sub/PROG.KVP
 expect upper sub PROG
+# An entry spelled exactly as the DOS name comes before the file named.
+compile both lower
+printf '? "exact"\n' >sub/both2.prg && "$bin/korc" sub/both2.prg -o sub/BOTH.KVP >/dev/null || fail "korc both2"
+expect exact . sub/both.kvp
+expect exact sub both.kvp
 # Without extension.
 expect only . sub/only
 expect only run "$work/sub/only"

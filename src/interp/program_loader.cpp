@@ -36,6 +36,7 @@ class FileSource final : public ProgramFileSource {
   // The size from the open when it is known (a program file is only read here).
   explicit FileSource(kor::win::File& file)
       : file_(file), size_(file.size_at_open() >= 0 ? file.size_at_open() : file.size()) {}
+  FileSource(kor::win::File& file, int64_t size) : file_(file), size_(size) {}
   bool seek(uint64_t position) override {
     if (size_ < 0 || position > static_cast<uint64_t>(size_)) return false;
     // The parts mostly follow each other: no call to stay where the file is.
@@ -148,6 +149,8 @@ ReadResult read_parts(kor::win::File& file, uint32_t start) {
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (file.read(bytes.data(), bytes.size()) == size) return make_image(read_program_file(bytes, start));
     file.seek(0, kor::win::SeekOrigin::Begin);
+    FileSource in(file, file.size());
+    return make_image(read_program_file(in, start));
   }
   FileSource in(file);
   return make_image(read_program_file(in, start));
@@ -157,7 +160,12 @@ ReadResult read_parts(kor::win::File& file, uint32_t start) {
 std::unique_ptr<ProgramImage> read_image(const std::string& name, const std::string& host_path,
                                          uint32_t start) {
   int error = 0;
-  kor::win::File file = kor::win::File::open_host(host_path, kor::win::FileAccess::Read, error);
+  // The program named on the command line is open already.
+  int64_t named_size = -1;
+  const int named_fd = kor::win::take_command_line_file(host_path, named_size);
+  kor::win::File file = named_fd >= 0
+                            ? kor::win::File::adopt_host(named_fd, host_path, named_size)
+                            : kor::win::File::open_host(host_path, kor::win::FileAccess::Read, error);
   if (!file.is_open()) {
     show_load_error(78, name.c_str());
     return nullptr;

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -41,10 +42,25 @@ struct NamedFile {
   fs::path dir;
   std::string name;
   bool set = false;
+  int64_t size = -1;  // when it was named
 };
 NamedFile g_named_file;
 std::string g_named_regular;    // host path of the named file just found (a regular file)
 bool g_listing_lookup = false;  // ListingLookup alive
+
+// The named file as its first lookup opened it: host path, descriptor, and
+// the size it had when it was named.
+struct NamedDescriptor {
+  std::string path;
+  int fd = -1;
+  int64_t size = -1;
+};
+NamedDescriptor g_named_fd;
+
+void close_named_descriptor() {
+  if (g_named_fd.fd >= 0) ::close(g_named_fd.fd);
+  g_named_fd = NamedDescriptor{};
+}
 
 DriveTable& drives() {
   if (!g_drives.ready) initialise_drives();
@@ -196,10 +212,20 @@ std::optional<std::string> find_entry(const fs::path& dir, const std::string& na
   if (!want_directory && g_named_file.set && same_ignoring_case(name, g_named_file.name) &&
       dir == g_named_file.dir) {
     g_named_file.set = false;
-    // Still there (one look, which also spares resolve_existing_file its own).
-    std::error_code ec;
     const fs::path named = dir / g_named_file.name;
-    if (fs::is_regular_file(named, ec)) {
+    // Still there: opened for the loader (one call, which also spares
+    // resolve_existing_file its own look and the loader its open).  An open
+    // that fails for another reason than the file being gone leaves the
+    // look to tell.
+    close_named_descriptor();
+    const int fd = ::open(named.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+      g_named_fd = NamedDescriptor{named.string(), fd, g_named_file.size};
+      g_named_regular = g_named_fd.path;
+      return g_named_file.name;
+    }
+    std::error_code ec;
+    if (errno != ENOENT && errno != ENOTDIR && fs::is_regular_file(named, ec)) {
       g_named_regular = named.string();
       return g_named_file.name;
     }
@@ -292,6 +318,7 @@ void initialise_drives(const std::string& start_host_dir, std::string_view drive
   g_drives = DriveTable{};
   g_named_file = NamedFile{};
   g_named_regular.clear();
+  close_named_descriptor();
   g_drives.ready = true;
   g_drives.roots[drive_index('C')] = normal_directory(start_host_dir);
   apply_drive_settings(drive_settings);
@@ -395,6 +422,15 @@ ListingLookup::~ListingLookup() {
 void forget_command_line_file() {
   g_named_file = NamedFile{};
   g_named_regular.clear();
+  close_named_descriptor();
+}
+
+int take_command_line_file(const std::string& host_path, int64_t& size) {
+  if (g_named_fd.fd < 0 || g_named_fd.path != host_path) return -1;
+  const int fd = g_named_fd.fd;
+  size = g_named_fd.size;
+  g_named_fd = NamedDescriptor{};
+  return fd;
 }
 
 std::optional<std::string> current_host_directory() {
@@ -466,15 +502,16 @@ std::optional<std::string> resolve_under(const std::string& host_dir, std::strin
 std::optional<std::string> dos_name_through_new_drive(const std::string& host_path) {
   std::error_code ec;
   fs::path p(host_path);
-  const fs::file_status status = fs::status(p, ec);
-  if (!fs::exists(status)) return std::nullopt;
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
   fs::path dir = fs::absolute(p, ec).parent_path();
   for (char letter = 'D'; letter <= 'Z'; ++letter) {
     if (drive_root(letter)) continue;
     if (!set_drive(letter, dir.string())) break;
     const std::string file = p.filename().string();
-    if (fs::is_regular_file(status) && !file.empty() && file != "." && file != "..")
-      g_named_file = NamedFile{*g_drives.roots[drive_index(letter)], file, true};
+    if (S_ISREG(st.st_mode) && !file.empty() && file != "." && file != "..")
+      g_named_file =
+          NamedFile{*g_drives.roots[drive_index(letter)], file, true, static_cast<int64_t>(st.st_size)};
     return std::string(1, letter) + ":" + file;
   }
   return std::nullopt;

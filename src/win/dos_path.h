@@ -115,6 +115,11 @@ class ListingLookup {
 // The program file named by a host path on the command line is remembered by
 // dos_name_through_new_drive for its first lookup; this forgets it.
 void forget_command_line_file();
+// The first lookup of the program file named on the command line opens it
+// when it is still there: for that host path (as resolve_existing_file
+// returned it) the descriptor goes to the caller, with the size the file had
+// when it was named; -1 otherwise.  Taken once.
+int take_command_line_file(const std::string& host_path, int64_t& size);
 // The host directory of the current drive's current directory, from the
 // drive table alone (no lookup).
 std::optional<std::string> current_host_directory();

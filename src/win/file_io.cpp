@@ -102,6 +102,14 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
+File File::adopt_host(int fd, const std::string& host_path, int64_t size) {
+  File f;
+  f.fd_ = fd;
+  f.path_ = host_path;
+  f.size_at_open_ = size;
+  return f;
+}
+
 File File::open_host(const std::string& host_path, FileAccess access, int& error) {
   File f;
   if (host_path.empty()) return f;

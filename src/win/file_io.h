@@ -57,6 +57,9 @@ class File {
   // Creates a file that must not exist yet (80 when it does).
   static File create_new_host(const std::string& host_path, int& error);
 
+  // A file already open for reading (a descriptor that the File now owns),
+  // with its size as known when it was opened (-1: not known).
+  static File adopt_host(int fd, const std::string& host_path, int64_t size);
   bool is_open() const { return fd_ >= 0; }
   const std::string& host_path() const { return path_; }
   // The code of the last failed operation (0 when none failed).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -276,6 +277,33 @@ TEST_F(DosPathTest, TheFileNamedOnTheCommandLineIsTakenAsNamedOnce) {
   ASSERT_TRUE(dir);
   EXPECT_EQ(resolve_existing_file("H:\\DIR.DBF"), std::nullopt);
   EXPECT_EQ(resolve_existing("H:\\DIR.DBF"), host(c_ / "Data" / "dir.dbf"));
+}
+
+TEST_F(DosPathTest, TheFirstLookupOfTheFileNamedOpensItForTheLoader) {
+  fs::create_directories(c_ / "Prog");
+  touch(c_ / "Prog" / "run.kvp", "12345");
+  const std::string path = host(c_ / "Prog" / "run.kvp");
+  ASSERT_EQ(dos_name_through_new_drive(path), "D:run.kvp");
+  int64_t size = -1;
+  EXPECT_EQ(take_command_line_file(path, size), -1);  // not looked up yet
+  ASSERT_EQ(resolve_existing_file("D:\\RUN.KVP"), path);
+  EXPECT_EQ(take_command_line_file(host(c_ / "Prog" / "other.kvp"), size), -1);
+  const int fd = take_command_line_file(path, size);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(size, 5);
+  char text[8] = {};
+  EXPECT_EQ(::read(fd, text, sizeof text), 5);
+  EXPECT_STREQ(text, "12345");
+  ::close(fd);
+  EXPECT_EQ(take_command_line_file(path, size), -1);  // taken once
+  // An entry spelled exactly as the DOS name is found; the file named is not opened.
+  touch(c_ / "Prog" / "two.kvp");
+  touch(c_ / "Prog" / "TWO.KVP");
+  ASSERT_EQ(dos_name_through_new_drive(host(c_ / "Prog" / "two.kvp")), "E:two.kvp");
+  EXPECT_EQ(resolve_existing_file("E:\\TWO.KVP"), host(c_ / "Prog" / "TWO.KVP"));
+  EXPECT_EQ(take_command_line_file(host(c_ / "Prog" / "two.kvp"), size), -1);
+  EXPECT_EQ(take_command_line_file(host(c_ / "Prog" / "TWO.KVP"), size), -1);
+  forget_command_line_file();
 }
 
 TEST_F(DosPathTest, ResolveUnderAnyHostDirectory) {
