@@ -21,16 +21,6 @@ namespace {
 
 struct LeafAbandoned {};
 
-// The name as variables keep it: at most 10 characters, upper case.
-void variable_name(char* dst, const char* src) {
-  int n = 0;
-  for (; src && src[n] && n < 10; ++n) {
-    const char c = src[n];
-    dst[n] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  dst[n] = '\0';
-}
-
 // What a pure function does to the stack: the arguments it pops (with the
 // count pushed before it for those with optional arguments), or -1 when
 // the count is not a constant of the record.
@@ -85,7 +75,7 @@ std::unique_ptr<LeafRoutine> plan_leaf_routine(const uint16_t* entry) {
   }
   char formal_names[kMaxLeafFormals][11];
   for (int k = 0; k < leaf->formals; ++k)
-    variable_name(formal_names[k], g_view.symbols[leaf->formal_index[k]].name);
+    copy_name(formal_names[k], g_view.symbols[leaf->formal_index[k]].name);
   auto formal_of = [&](uint16_t symbol) {
     for (int k = 0; k < leaf->formals; ++k)
       if (leaf->formal_index[k] == symbol) return k;
@@ -94,7 +84,7 @@ std::unique_ptr<LeafRoutine> plan_leaf_routine(const uint16_t* entry) {
   // A variable read that is not a formal must not be a formal's name.
   auto other_name_clashes = [&](uint16_t symbol) {
     char name[11];
-    variable_name(name, g_view.symbols[symbol].name);
+    copy_name(name, g_view.symbols[symbol].name);
     for (int k = 0; k < leaf->formals; ++k)
       if (std::strcmp(name, formal_names[k]) == 0) return true;
     return false;

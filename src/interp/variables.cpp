@@ -22,9 +22,6 @@ const FieldAccess* g_field_access = nullptr;  // installed by the database
 
 MemoryArea g_memory;
 
-namespace {
-
-// Copies a name: at most 10 characters, upper case.
 void copy_name(char* dst, const char* src) {
   int n = 0;
   if (src) {
@@ -37,6 +34,8 @@ void copy_name(char* dst, const char* src) {
   }
   dst[n] = '\0';
 }
+
+namespace {
 
 // Number of in-use records below an old mark, its value after squeezing.
 int squeezed_mark(const std::vector<VariableRecord>& recs, int mark) {

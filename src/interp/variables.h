@@ -152,6 +152,10 @@ class MemoryArea {
 
 extern MemoryArea g_memory;
 
+// Copies a name as variables keep it: at most 10 characters, upper case
+// (only a-z change case).
+void copy_name(char* dst, const char* src);
+
 // Resolution of program symbols and names.
 VariableRecord* resolve_symbol(SymbolEntry& row, int symbol_index);
 VariableRecord* resolve_name(const char* text);  // the item-2 form, "A->NAME" included
