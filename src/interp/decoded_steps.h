@@ -25,6 +25,26 @@ void copy_variable_texts();
 // that may assign the variables already read.
 void push_symbol_detached(SymbolEntry& row, uint16_t index);
 
+// The running figures of a record take those of a Numeric read.
+[[gnu::always_inline]] inline void take_figures(const VariableRecord* v) {
+  InterpreterState& st = g_interp;
+  if (v->width > st.width) st.width = v->width;
+  if (v->decimals > st.decimals) st.decimals = v->decimals;
+}
+
+// What storing a number a fused step computed does: a Numeric takes the
+// record's decimals (or SET DECIMALS when it read none); the variable is
+// changed and the record's result is a number.
+[[gnu::always_inline]] inline bool number_stored(VariableRecord* v, bool numeric) {
+  if (numeric) {
+    const int decimals = g_interp.decimals;
+    v->decimals = static_cast<uint8_t>(decimals >= 0 ? decimals : set_value(kSetDecimals));
+  }
+  v->flags |= kFlagChanged;
+  if (g_result_kind == -1) g_result_kind = kNumeric;
+  return true;
+}
+
 [[gnu::always_inline]] inline void push_row_value(SymbolEntry& row, uint16_t index) {
   VariableRecord* rec = row.cached;
   if (!rec) rec = resolve_symbol(row, index);
@@ -32,9 +52,7 @@ void push_symbol_detached(SymbolEntry& row, uint16_t index);
   // Numbers of memory variables, the most frequent operands, directly.
   if (rec->area == kMemoryArea) {
     if (rec->kind == kNumeric) {
-      InterpreterState& st = g_interp;
-      if (rec->width > st.width) st.width = rec->width;
-      if (rec->decimals > st.decimals) st.decimals = rec->decimals;
+      take_figures(rec);
       push_number(rec->v.num);
       return;
     }
@@ -46,9 +64,7 @@ void push_symbol_detached(SymbolEntry& row, uint16_t index);
     if (rec->kind == kPointer && rec->target) {
       const VariableRecord* t = rec->target;
       if (t->area == kMemoryArea && t->kind == kNumeric) {
-        InterpreterState& st = g_interp;
-        if (t->width > st.width) st.width = t->width;
-        if (t->decimals > st.decimals) st.decimals = t->decimals;
+        take_figures(t);
         push_number(t->v.num);
         return;
       }
@@ -93,7 +109,6 @@ void push_symbol_detached(SymbolEntry& row, uint16_t index);
 // kAddToSelf: what the steps after it do when x is a memory variable that
 // keeps its kind.  True when it did the whole record.
 [[gnu::always_inline]] inline bool add_to_self(const DecodedStep& d) {
-  InterpreterState& st = g_interp;
   VariableRecord* v = d.row->cached;
   if (!v || v->area != kMemoryArea || g_stack.top + 3 > kStackCapacity) return false;
   const bool add = d.target == item::kAdd || d.target == item::kPlus;
@@ -102,25 +117,19 @@ void push_symbol_detached(SymbolEntry& row, uint16_t index);
     const int32_t x = add ? v->v.i + k : v->v.i - k;
     if (x < -32768 || x > 32767) return false;  // becomes Numeric
     v->v.i = static_cast<int16_t>(x);
-  } else if (v->kind == kNumeric) {
-    if (v->width > st.width) st.width = v->width;
-    if (v->decimals > st.decimals) st.decimals = v->decimals;
-    const double a = v->v.num, b = d.k;
-    v->v.num = add ? a + b : a == b ? 0.0 : a - b;
-    v->decimals = static_cast<uint8_t>(st.decimals >= 0 ? st.decimals : set_value(kSetDecimals));
-  } else {
-    return false;
+    return number_stored(v, false);
   }
-  v->flags |= kFlagChanged;
-  if (g_result_kind == -1) g_result_kind = kNumeric;
-  return true;
+  if (v->kind != kNumeric) return false;
+  take_figures(v);
+  const double a = v->v.num, b = d.k;
+  v->v.num = add ? a + b : a == b ? 0.0 : a - b;
+  return number_stored(v, true);
 }
 
 // kAddVariable: what the steps after it do when x and y are memory
 // variables holding numbers and x keeps its kind.  True when it did the
 // whole record.
 [[gnu::always_inline]] inline bool add_variable(const DecodedStep& d) {
-  InterpreterState& st = g_interp;
   VariableRecord* v = d.row->cached;
   const VariableRecord* w = (&d)[3].row->cached;
   if (!v || !w || v->area != kMemoryArea || w->area != kMemoryArea || g_stack.top + 3 > kStackCapacity)
@@ -130,34 +139,21 @@ void push_symbol_detached(SymbolEntry& row, uint16_t index);
     const int32_t x = add ? int32_t{v->v.i} + w->v.i : int32_t{v->v.i} - w->v.i;
     if (x < -32768 || x > 32767) return false;  // becomes Numeric
     v->v.i = static_cast<int16_t>(x);
-  } else if (v->kind == kNumeric && (w->kind == kNumeric || w->kind == kInteger)) {
-    // The reads' figures, as pushing x and then y takes them.
-    if (v->width > st.width) st.width = v->width;
-    if (v->decimals > st.decimals) st.decimals = v->decimals;
-    double b;
-    if (w->kind == kNumeric) {
-      if (w->width > st.width) st.width = w->width;
-      if (w->decimals > st.decimals) st.decimals = w->decimals;
-      b = w->v.num;
-    } else {
-      b = w->v.i;
-    }
-    const double a = v->v.num;
-    v->v.num = add ? a + b : a == b ? 0.0 : a - b;
-    v->decimals = static_cast<uint8_t>(st.decimals >= 0 ? st.decimals : set_value(kSetDecimals));
-  } else {
-    return false;
+    return number_stored(v, false);
   }
-  v->flags |= kFlagChanged;
-  if (g_result_kind == -1) g_result_kind = kNumeric;
-  return true;
+  if (v->kind != kNumeric || (w->kind != kNumeric && w->kind != kInteger)) return false;
+  // The reads' figures, as pushing x and then y takes them.
+  take_figures(v);
+  if (w->kind == kNumeric) take_figures(w);
+  const double a = v->v.num, b = w->kind == kNumeric ? w->v.num : w->v.i;
+  v->v.num = add ? a + b : a == b ? 0.0 : a - b;
+  return number_stored(v, true);
 }
 
 // kOperatorAssign: what the operator and the assignment after it do for two
 // numbers stored into a memory variable of the result's kind.  True when it
 // did the whole record.
 [[gnu::always_inline]] inline bool operator_assign(const DecodedStep& d) {
-  InterpreterState& st = g_interp;
   const int top = g_stack.top;
   if (top < 3 || g_clauses.flag_word > 1) return false;
   const Value& ref = g_stack.slots[top - 3];
@@ -178,12 +174,9 @@ void push_symbol_detached(SymbolEntry& row, uint16_t index);
       return false;
     const double a = l.kind == kInteger ? l.i : l.num, b = r.kind == kInteger ? r.i : r.num;
     v->v.num = d.word == item::kMultiply ? a * b : add ? a + b : a == b ? 0.0 : a - b;
-    v->decimals = static_cast<uint8_t>(st.decimals >= 0 ? st.decimals : set_value(kSetDecimals));
   }
-  v->flags |= kFlagChanged;
-  if (g_result_kind == -1) g_result_kind = kNumeric;
   g_stack.top = top - 3;
-  return true;
+  return number_stored(v, v->kind == kNumeric);
 }
 
 // kLastStatement: the output list or the assignment that ends the record.

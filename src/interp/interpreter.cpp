@@ -326,8 +326,7 @@ void run_statements() {
             continue;
           double a;
           if (v->kind == kNumeric) {
-            if (v->width > st.width) st.width = v->width;
-            if (v->decimals > st.decimals) st.decimals = v->decimals;
+            take_figures(v);
             a = v->v.num;
           } else {
             a = v->v.i;
