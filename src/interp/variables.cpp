@@ -79,6 +79,12 @@ VariableRecord* MemoryArea::find(const char* name) {
   return &records_[it->second.back()];
 }
 
+// The record the name found until now is hidden: a symbol that kept it (a
+// qualified M->name) looks the name up again.
+void MemoryArea::hide_named(const std::vector<int>& list) {
+  forget_cached_record(&records_[static_cast<size_t>(list.back())]);
+}
+
 void MemoryArea::index_insert(int i, std::vector<int>** hint) {
   // Entries of the index are never erased while records or symbols point at
   // them: only the whole index is cleared, and then every record is inserted
@@ -90,6 +96,7 @@ void MemoryArea::index_insert(int i, std::vector<int>** hint) {
   }
   std::vector<int>& v = *list;
   records_[i].index_list = &v;
+  if (!v.empty()) hide_named(v);
   // Records are created at the top, so indexes stay ascending.
   if (v.empty() || v.back() < i) {
     v.push_back(i);

@@ -106,6 +106,9 @@ class MemoryArea {
 
  private:
   void squeeze();
+  // Forgets the symbol cache of the record a name found until a newer one of
+  // that name hides it.
+  void hide_named(const std::vector<int>& list);
   void index_insert(int i, std::vector<int>** hint = nullptr);
   void index_remove(int i);
   std::vector<VariableRecord> records_;
@@ -140,7 +143,12 @@ class MemoryArea {
   r.field_place = nullptr;
   r.memo = nullptr;
   r.index_list = &list;
-  if (list.empty() || list.back() < i) {
+  if (list.empty()) {
+    list.push_back(i);
+    return &r;
+  }
+  hide_named(list);
+  if (list.back() < i) {
     list.push_back(i);
     return &r;
   }
