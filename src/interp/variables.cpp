@@ -292,7 +292,7 @@ VariableRecord* resolve_symbol(SymbolEntry& row, int symbol_index) {
     int slot = row.area == 0xFFFF ? -1 : row.area;
     if (slot == -1 && row.alias) {
       slot = area_of_name(row.alias);
-      if (slot < 0) return nullptr;
+      if (slot < 0) raise_error(kNoSuchAlias);  // the area-name rules' own error
       row.area = static_cast<uint16_t>(slot);
     }
     if (slot < 0 || slot > 26) return nullptr;
