@@ -23,6 +23,7 @@
 #include "expr/function_signatures.h"
 #include "expr/variable_arguments.h"
 #include "interp/display.h"
+#include "interp/error_numbers.h"
 #include "interp/errors.h"
 #include "interp/instructions.h"
 #include "interp/interpreter.h"
@@ -37,19 +38,6 @@ namespace kor::db {
 using namespace kor::interp;
 
 namespace {
-
-constexpr int kErrNoTable = 11;
-constexpr int kErrBadArgument = 3;
-constexpr int kErrBadSelect = 10;
-constexpr int kErrNoSuchAlias = 53;
-constexpr int kErrNoLocate = 71;
-constexpr int kErrAlreadyOpen = 87;
-constexpr int kErrRelationToSelf = 94;
-constexpr int kErrBadRelationType = 100;
-constexpr int kErrNotNumeric = 113;
-constexpr int kErrNotAnArray = 132;
-constexpr int kErrSubscript = 131;
-constexpr int kErrNegativeIndex = 104;
 
 WorkArea& target() {
   return area_with_table(g_clauses.target_area);
@@ -91,7 +79,7 @@ HandlerResult use_statement() {
       for (int s = 0; s < 26; ++s)
         if (WorkArea* a = work_area(s);
             a && s != slot && file_part(a->table().file_name()) == file_part(name))
-          raise_error(kErrAlreadyOpen);
+          raise_error(kTableAlreadyOpen);
     }
     here = &use_table(slot, name);
   }
@@ -118,21 +106,21 @@ int pop_area_operand() {
   Value v = pop_raw();
   if (v.kind == kInteger || v.kind == kNumeric) {
     double n = v.kind == kInteger ? v.i : v.num;
-    if (n < 1 || n > 26) raise_error(kErrBadSelect);
+    if (n < 1 || n > 26) raise_error(kBadWorkArea);
     return static_cast<int>(n) - 1;
   }
   if (v.kind == kCharacter) {
     int slot = resolve_area_name(v.str);
-    if (slot < 0) raise_error(kErrNoSuchAlias);
+    if (slot < 0) raise_error(kNoSuchAlias);
     return slot;
   }
-  raise_error(kErrBadSelect);
+  raise_error(kBadWorkArea);
 }
 
 HandlerResult select_statement() {
   ClauseReset reset;
   int slot = pop_area_operand();
-  if (slot == kMemoryVariableSlot || slot < 0 || slot > 25) raise_error(kErrBadSelect);
+  if (slot == kMemoryVariableSlot || slot < 0 || slot > 25) raise_error(kBadWorkArea);
   g_clauses.selected_area = g_clauses.target_area = slot;
   forget_cached_record(nullptr);
   return kHandlerNext;
@@ -277,7 +265,7 @@ HandlerResult locate_statement() {
 HandlerResult continue_statement() {
   ClauseReset reset;
   WorkArea& a = target();
-  if (!a.locate()) raise_error(kErrNoLocate);
+  if (!a.locate()) raise_error(kNoLocate);
   locate_from(a, *a.locate(), false);
   return kHandlerNext;
 }
@@ -318,8 +306,8 @@ HandlerResult set_relation_statement() {
   Value block = pop_raw();
   if (block.kind != kExpression) raise_error(kWrongOperandKind);
   const int child = g_clauses.second_area;
-  if (child < 0 || child > 25 || child == kMemoryVariableSlot) raise_error(kErrNoSuchAlias);
-  if (child == g_clauses.target_area) raise_error(kErrRelationToSelf);
+  if (child < 0 || child > 25 || child == kMemoryVariableSlot) raise_error(kNoSuchAlias);
+  if (child == g_clauses.target_area) raise_error(kSameTable);
   WorkArea* parent = work_area(g_clauses.target_area);
   WorkArea* c = work_area(child);
   if (!parent || !c) return kHandlerNext;
@@ -328,7 +316,7 @@ HandlerResult set_relation_statement() {
   r.expression = copy_block(block.block);
   const Value* v = evaluate_expression(r.expression.data(), true);
   const bool numeric = v->kind == kInteger || v->kind == kNumeric;
-  if (!numeric && v->kind != kCharacter) raise_error(kErrBadRelationType);
+  if (!numeric && v->kind != kCharacter) raise_error(kBadRelationKind);
   r.by_key = g_clauses.flag_word == 1 || (g_clauses.flag_word == 0 && !numeric);
   auto& list = parent->relations();
   bool replaced = false;
@@ -374,7 +362,7 @@ double numeric_value_of(const uint16_t* block, int* decimals) {
   if (g_interp.block_decimals > *decimals) *decimals = g_interp.block_decimals;
   if (v->kind == kNumeric) return v->num;
   if (v->kind == kInteger) return v->i;
-  raise_error(kErrNotNumeric);
+  raise_error(kNumericExpected);
 }
 
 // kind 0 sums, 1 averages, 2 sum/average/smallest/largest/deviation, 3 deviation.
@@ -620,7 +608,7 @@ HandlerResult copy_structure_statement() {
   const std::vector<int> fields = listed_fields(a);
   const std::string name = g_clauses.file_name_1;
   // Making the table anew would destroy one that is open in an area.
-  if (slot_holding_table(name) >= 0) raise_error(kErrAlreadyOpen);
+  if (slot_holding_table(name) >= 0) raise_error(kTableAlreadyOpen);
   const std::vector<FieldSpec> all = a.table().field_specs();
   std::vector<FieldSpec> specs;
   for (int i : fields) specs.push_back(all[static_cast<size_t>(i)]);
@@ -716,7 +704,7 @@ void fill_arrays_from_records() {
     ClauseReset reset;
     WorkArea& a = target();
     int index = g_clauses.second_word ? g_clauses.second_word - 1 : 0;
-    if (index < 0) raise_error(kErrNegativeIndex);
+    if (index < 0) raise_error(kBadArgument);
     auto exprs = g_clauses.expression_list;
     auto vars = g_clauses.variable_list;
     Scope s = statement_scope();
@@ -725,11 +713,11 @@ void fill_arrays_from_records() {
         if (!exprs[k] || !vars[k]) continue;
         VariableRecord* arr = vars[k];
         if (arr->kind != kArray || !arr->elements) {
-          error = kErrNotAnArray;
+          error = kNotAnArray;
           break;
         }
         if (index >= arr->element_count()) {
-          error = kErrSubscript;
+          error = kSubscriptOutOfRange;
           break;
         }
         const Value* v = evaluate_expression(exprs[k], true);
@@ -756,7 +744,7 @@ int pop_small_area_argument() {
   int count = pop_integer();
   if (count <= 0) return g_clauses.selected_area;
   Value v = pop_raw();
-  if (v.kind != kInteger) raise_error(kErrBadArgument);
+  if (v.kind != kInteger) raise_error(kIntegerExpected);
   return v.i >= 1 && v.i <= 10 ? v.i - 1 : 0;
 }
 
@@ -765,7 +753,7 @@ int pop_area_argument(bool integer_only) {
   int count = pop_integer();
   if (count <= 0) return g_clauses.target_area;
   Value v = pop_raw();
-  if (integer_only && v.kind != kInteger) raise_error(kErrBadArgument);
+  if (integer_only && v.kind != kInteger) raise_error(kIntegerExpected);
   double n = v.kind == kInteger ? v.i : v.kind == kNumeric ? v.num : 0;
   return n >= 1 && n <= 25 ? static_cast<int>(n) - 1 : g_clauses.target_area;
 }
@@ -854,7 +842,7 @@ void fn_selected() {
   if (count > 0) {
     double n = pop_number();
     int slot = n >= 1 && n <= 26 ? static_cast<int>(n) - 1 : g_clauses.selected_area;
-    if (slot == kMemoryVariableSlot) raise_error(kErrBadSelect);
+    if (slot == kMemoryVariableSlot) raise_error(kBadWorkArea);
     g_clauses.selected_area = g_clauses.target_area = slot;
     forget_cached_record(nullptr);
   }
@@ -863,12 +851,9 @@ void fn_selected() {
 
 // --- the array functions over fields and records -------------------------------
 
-constexpr int kErrBadArea = 104;
-constexpr int kErrNotCharacterField = 93;
-
 VariableRecord* pop_array_argument() {
   VariableRecord* rec = kor::expr::pop_variable_reference(kor::expr::PointerVariables::Keep);
-  if (rec->kind != kArray || !rec->elements) raise_error(kErrNotAnArray);
+  if (rec->kind != kArray || !rec->elements) raise_error(kNotAnArray);
   return rec;
 }
 
@@ -897,7 +882,7 @@ Value number_value(double x) {
 int pop_slot_argument(int count) {
   if (count <= 0) return g_clauses.target_area;
   int slot = pop_integer();
-  if (slot < 0 || slot > 25 || slot == kMemoryVariableSlot) raise_error(kErrBadArea);
+  if (slot < 0 || slot > 25 || slot == kMemoryVariableSlot) raise_error(kBadArgument);
   return slot;
 }
 
@@ -964,7 +949,7 @@ void fn_bsearch() {
   WorkArea& a = area_with_table(slot);
   std::string key = pop_string();
   VariableRecord* field = kor::expr::pop_variable_reference(kor::expr::PointerVariables::Follow);
-  if (field->kind != kCharacter) raise_error(kErrNotCharacterField);
+  if (field->kind != kCharacter) raise_error(kNotACharacterField);
   int index = a.field_index(field);
   if (index < 0 || a.table().fields()[static_cast<size_t>(index)].width < static_cast<int>(key.size())) {
     push_number(0);

@@ -40,7 +40,6 @@ using namespace kor::interp;
 namespace {
 
 constexpr int kSdf = 1, kDelimited = 2, kBlank = 4;
-constexpr int kErrAlreadyOpen = 87;
 // The configured tab width when reading text lines.
 constexpr int kTabSize = 4;
 
@@ -439,7 +438,7 @@ HandlerResult total_statement() {
   const uint16_t* key = g_clauses.expression_list.empty() ? nullptr : g_clauses.expression_list[0];
   if (!key) raise_error(kCorruptCode);
   a.flush();
-  if (slot_holding_table(g_clauses.file_name_1) >= 0) raise_error(kErrAlreadyOpen);
+  if (slot_holding_table(g_clauses.file_name_1) >= 0) raise_error(kTableAlreadyOpen);
   TableFile out;
   if (int err = out.create(g_clauses.file_name_1, src.field_specs())) raise_error(err);
   struct Closer {

@@ -15,6 +15,7 @@
 #include "db/work_area.h"
 #include "expr/function_dispatch.h"
 #include "expr/function_ids.h"
+#include "interp/error_numbers.h"
 #include "interp/errors.h"
 #include "interp/instructions.h"
 #include "interp/interpreter.h"
@@ -28,11 +29,6 @@ namespace kor::db {
 using namespace kor::interp;
 
 namespace {
-
-constexpr int kErrNoTable = 11;
-constexpr int kErrEmptyIndex = 85;
-constexpr int kErrEndOfIndex = 39;
-constexpr int kErrStartOfIndex = 40;
 
 // Clears the clause lists even when the statement ends with an error.
 struct ClauseReset {
@@ -75,8 +71,7 @@ class IndexAttachment final : public AreaAttachment {
 };
 
 uint32_t record_or_none(int err, uint32_t record) {
-  if (err == kErrEmptyIndex || err == kErrEndOfIndex || err == kErrStartOfIndex || err == kErrNoTable)
-    return 0;
+  if (err == kEmptyIndex || err == kEndOfIndex || err == kStartOfIndex || err == kNoTableOpen) return 0;
   if (err) raise_error(err);
   return record;
 }
@@ -155,7 +150,7 @@ RecordSource visible_source(WorkArea& area) {
     } else {
       a->skip_one(1);
     }
-    return a->table().eof() || a->table().bof() ? kErrEndOfIndex : 0;
+    return a->table().eof() || a->table().bof() ? kEndOfIndex : 0;
   };
 }
 
@@ -172,7 +167,7 @@ RecordSource scope_source(WorkArea& area, Scope scope) {
     } else {
       on = a->scope_next(*s);
     }
-    return on ? 0 : kErrEndOfIndex;
+    return on ? 0 : kEndOfIndex;
   };
 }
 

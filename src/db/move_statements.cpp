@@ -37,12 +37,6 @@ using namespace kor::interp;
 
 namespace {
 
-constexpr int kErrFieldAtEnd = 39;
-constexpr int kErrNotADate = 74;
-constexpr int kErrIndexNotOpen = 82;
-constexpr int kErrAlreadyOpen = 87;
-constexpr int kErrSameTable = 94;
-constexpr int kErrWrongFieldType = 99;
 constexpr int kRandom = 1;
 
 std::string upper(std::string s) {
@@ -176,7 +170,7 @@ int move_field(TableFile& src, int i, WorkArea& to, int j, bool onto_blank) {
     return dst.write_memo(j, text);
   }
   int e = to.store_field(*to.field(j), v);
-  return e == kErrNotADate || e == kErrWrongFieldType ? 0 : e;
+  return e == kInvalidDate || e == kWrongFieldKind ? 0 : e;
 }
 
 // Makes a slot the current area while the record loop of another table
@@ -260,7 +254,7 @@ HandlerResult copy_to_table_statement() {
   a.flush();
   const std::string name = g_clauses.file_name_1;
   const int open_slot = slot_holding(name);
-  if (open_slot == a.slot()) raise_error(kErrSameTable);
+  if (open_slot == a.slot()) raise_error(kSameTable);
   Scratch scratch;
   WorkArea* to = open_slot >= 0 ? work_area(open_slot) : nullptr;
   if (!to) {
@@ -294,7 +288,7 @@ HandlerResult append_from_table_statement() {
   to.flush();
   const std::string name = g_clauses.file_name_1;
   const int open_slot = slot_holding(name);
-  if (open_slot == to.slot()) raise_error(kErrSameTable);
+  if (open_slot == to.slot()) raise_error(kSameTable);
   Scratch scratch;
   WorkArea* from = open_slot >= 0 ? work_area(open_slot) : nullptr;
   if (from)
@@ -326,7 +320,7 @@ HandlerResult append_from_table_statement() {
 HandlerResult join_statement() {
   ClauseReset reset;
   WorkArea& a = area_with_table(g_clauses.target_area);
-  if (g_clauses.second_area == a.slot()) raise_error(kErrSameTable);
+  if (g_clauses.second_area == a.slot()) raise_error(kSameTable);
   WorkArea* b = work_area(g_clauses.second_area);
   if (!b) return kHandlerNext;
   // The fields of the new table and where each one comes from.
@@ -369,7 +363,7 @@ HandlerResult join_statement() {
   }
   const std::string name = g_clauses.file_name_1;
   // Writing over a table that is open would destroy it under its area.
-  if (slot_holding(name) >= 0) raise_error(kErrAlreadyOpen);
+  if (slot_holding(name) >= 0) raise_error(kTableAlreadyOpen);
   a.flush();
   b->flush();
   {
@@ -456,7 +450,7 @@ HandlerResult update_statement() {
   ClauseReset reset;
   WorkArea& a = area_with_table(g_clauses.target_area);
   WorkArea& b = area_with_table(g_clauses.second_area);
-  if (b.slot() == a.slot()) raise_error(kErrSameTable);
+  if (b.slot() == a.slot()) raise_error(kSameTable);
   const std::string key = upper(trim(g_clauses.text_a));
   const int ka = a.table().find_field(key), kb = b.table().find_field(key);
   if (ka < 0 || kb < 0) return kHandlerNext;
@@ -465,7 +459,7 @@ HandlerResult update_statement() {
     return kHandlerNext;
   const bool random = (g_clauses.flag_word & kRandom) != 0;
   Navigator* index = a.navigator();
-  if (random && (!index || !index->has_keys())) raise_error(kErrIndexNotOpen);
+  if (random && (!index || !index->has_keys())) raise_error(kNoMasterIndex);
   a.go_top();
   b.go_top();
   if (random) {
@@ -528,8 +522,8 @@ HandlerResult copy_fields_statement() {
   WorkArea& b = area_with_table(g_clauses.second_area);
   if (b.slot() == a.slot()) return kHandlerNext;
   TableFile& t = b.table();
-  if ((t.bof() || t.eof()) && !t.append_pending()) raise_error(kErrFieldAtEnd);
-  if (!on_record(a)) raise_error(kErrFieldAtEnd);
+  if ((t.bof() || t.eof()) && !t.append_pending()) raise_error(kNotOnARecord);
+  if (!on_record(a)) raise_error(kNotOnARecord);
   for (int i = 0; i < a.field_count(); ++i) {
     int j = t.find_field(a.table().fields()[static_cast<size_t>(i)].name);
     if (j < 0) continue;

@@ -11,6 +11,7 @@
 #include "db/work_areas.h"
 #include "expr/number_format.h"
 #include "interp/display.h"
+#include "interp/error_numbers.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
 #include "interp/set_options.h"
@@ -28,14 +29,6 @@ std::unique_ptr<WorkArea> g_areas[kWorkAreaSlots];
 
 // Read and write buffering bits of the open mode.
 constexpr uint16_t kSingleUserBuffering = 0x60;
-
-constexpr int kErrNoTable = 11;
-constexpr int kErrBadCondition = 5;
-constexpr int kErrGoRange = 79;
-constexpr int kErrFieldAtEnd = 39;
-constexpr int kErrNotADate = 74;
-constexpr int kErrWrongFieldType = 99;
-constexpr int kErrMemoNotText = 97;
 
 // The text a number takes in a Character field: its display text without the
 // leading blanks, left-aligned.  When that is wider than the field, the
@@ -183,8 +176,8 @@ void WorkArea::load_field(VariableRecord& rec) {
 
 int WorkArea::store_field(VariableRecord& rec, const Value& value) {
   int i = static_cast<int>(&rec - fields_.get());
-  if (i < 0 || i >= field_count()) return kErrWrongFieldType;
-  if ((table_.bof() || table_.eof()) && !table_.append_pending()) return kErrFieldAtEnd;
+  if (i < 0 || i >= field_count()) return kWrongFieldKind;
+  if ((table_.bof() || table_.eof()) && !table_.append_pending()) return kNotOnARecord;
   const FieldInfo& f = table_.fields()[static_cast<size_t>(i)];
   switch (f.type) {
     case 'L':
@@ -194,7 +187,7 @@ int WorkArea::store_field(VariableRecord& rec, const Value& value) {
         char c = value.str ? value.str[0] : '\0';
         table_.set_logical(i, c == 'T' || c == 't' || c == 'Y' || c == 'y');
       } else {
-        return kErrWrongFieldType;
+        return kWrongFieldKind;
       }
       break;
     case 'D':
@@ -203,10 +196,10 @@ int WorkArea::store_field(VariableRecord& rec, const Value& value) {
       } else if (value.kind == kCharacter) {
         bool valid = false;
         int32_t day = parse_date_text(value.str ? value.str : "", &valid);
-        if (!valid) return kErrNotADate;
+        if (!valid) return kInvalidDate;
         table_.set_date(i, day);
       } else {
-        return kErrWrongFieldType;
+        return kWrongFieldKind;
       }
       break;
     case 'N':
@@ -218,10 +211,10 @@ int WorkArea::store_field(VariableRecord& rec, const Value& value) {
       else if (value.kind == kCharacter)
         table_.set_numeric(i, parse_number_text(value.str ? value.str : ""));
       else
-        return kErrWrongFieldType;
+        return kWrongFieldKind;
       break;
     case 'M':
-      if (value.kind != kCharacter && value.kind != kMemo) return kErrMemoNotText;
+      if (value.kind != kCharacter && value.kind != kMemo) return kMemoNotText;
       if (int err = table_.write_memo(i, value.str ? value.str : "")) return err;
       break;
     case 'C': {
@@ -236,11 +229,11 @@ int WorkArea::store_field(VariableRecord& rec, const Value& value) {
           break;
         case kNumeric:
         case kInteger: table_.set_character(i, number_text_for_field(value, f.width).c_str()); break;
-        default: return kErrWrongFieldType;
+        default: return kWrongFieldKind;
       }
       break;
     }
-    default: return kErrWrongFieldType;
+    default: return kWrongFieldKind;
   }
   rec.flags |= kFlagChanged;
   table_.mark_changed();
@@ -317,7 +310,7 @@ void WorkArea::to_bof() {
 
 bool WorkArea::condition_true(const uint16_t* block) {
   const Value* v = evaluate_expression(block, true);
-  if (!v || v->kind != kLogical) raise_error(kErrBadCondition);
+  if (!v || v->kind != kLogical) raise_error(kNotALogical);
   return v->i != 0;
 }
 
@@ -350,7 +343,7 @@ void WorkArea::go_top() {
     // A filter with a starting key: its range begins where SEEK of the key
     // stops (the soft-seek switch decides about a missing key).
     const Value* key = evaluate_expression(filter_->start_key.data(), true);
-    if (!key) raise_error(kErrBadCondition);
+    if (!key) raise_error(kNotALogical);
     const Value start = *key;
     n = navigator_->seek(*this, start, g_set.value[kSetSoftSeek] != 0);
   } else {
@@ -392,7 +385,7 @@ void WorkArea::go_to(int64_t n) {
     if (int err = table_.refresh_record_count()) raise_error(err);
   if (n < 1 || n > table_.record_count()) {
     if (n > table_.record_count()) to_eof();
-    raise_error(kErrGoRange);
+    raise_error(kGoOutOfRange);
   }
   read(static_cast<uint32_t>(n));
   if (navigator_) navigator_->follow(*this, static_cast<uint32_t>(n));
@@ -534,7 +527,7 @@ WorkArea* work_area(int slot) {
 
 WorkArea& area_with_table(int slot) {
   WorkArea* a = work_area(slot);
-  if (!a) raise_error(kErrNoTable);
+  if (!a) raise_error(kNoTableOpen);
   return *a;
 }
 
@@ -637,7 +630,7 @@ void load_field_value(VariableRecord& rec) {
 
 int store_field_value(VariableRecord& rec, const Value& value) {
   WorkArea* a = work_area(rec.area);
-  if (!a) return kErrNoTable;
+  if (!a) return kNoTableOpen;
   return a->store_field(rec, value);
 }
 

@@ -10,6 +10,7 @@ enum ErrorNumber : int {
   kCannotStep = 1,                 // INC or DEC of a variable that is no number or date
   kNoSuchVariable = 2,             // a name that resolves to no variable or field
   kNotANumber = 3,                 // arithmetic on an operand that is not Integer or Numeric
+  kIntegerExpected = 3,            // an Integer argument expected
   kNotADate = 4,                   // a Date operand or argument expected
   kNotALogical = 5,                // a Logical argument expected
   kStartOutOfRange = 6,            // a text position outside the text
@@ -17,6 +18,7 @@ enum ErrorNumber : int {
   kOutOfMemory = 9,                // memory ran out
   kAccessDenied = 10,              // a file operation refused (access denied, or an open that fails)
   kRenameInvalid = 10,             // RENAME refused by DOS (DOS error 13)
+  kBadWorkArea = 10,               // a work area number outside the areas, or the memory variables'
   kNoTableOpen = 11,               // a work area that holds no table
   kCallerFileLost = 12,            // the calling program file cannot be loaded again
   kTooManyProgramFiles = 13,       // more than 24 nested program files
@@ -28,6 +30,9 @@ enum ErrorNumber : int {
   kAlternateNotOpened = 38,        // the ALTERNATE file cannot be created
   kBadFileHandle = 38,             // a file handle that is not open (the low-level file functions)
   kEndOfFile = 39,                 // a read that met the end of the file
+  kNotOnARecord = 39,              // a field read or written at the end or start of the table
+  kEndOfIndex = 39,                // a step past the last or first key of an index
+  kStartOfIndex = 40,              // the first key of an index passed
   kWrongOutputKind = 42,           // an output-list entry of a wrong kind
   kReadFailed = 43,                // a read that failed
   kProgramTooShort = 43,           // a program file shorter than its header
@@ -36,6 +41,7 @@ enum ErrorNumber : int {
   kNoSuchAlias = 53,               // no work area of that alias, letter or number
   kNotAField = 64,                 // an index key names what is no field of the table
   kNotAMemoryFile = 70,            // a file without the head of a memory file
+  kNoLocate = 71,                  // CONTINUE without a LOCATE in the area
   kWrongOperandKind = 72,          // a stored expression or variable reference expected
   kInvalidDate = 74,               // a text that is no date
   kNoText = 75,                    // a value without a text (an empty slot or a null pointer)
@@ -44,13 +50,24 @@ enum ErrorNumber : int {
   kCannotCreateFile = 78,          // a file that cannot be created or opened for COPY FILE
   kCannotOpenFile = 79,            // a file that cannot be opened or read
   kLibraryNotFound = 79,           // a shared library or its function that cannot be found
+  kGoOutOfRange = 79,              // GO to a record number outside the table
+  kNoMasterIndex = 82,             // an operation that needs a master index in an area without one
   kSeekError = 83,                 // a seek that failed
   kBadPath = 84,                   // a file name or directory too long, or not reachable
+  kEmptyIndex = 85,                // an index without keys
+  kTableAlreadyOpen = 87,          // a table that is open in another area
+  kTooManyGets = 88,               // more GETs than a READ takes
+  kRangeNotNumeric = 89,           // a RANGE bound that is no number
   kNotAValue = 93,                 // a stored expression of a kind that has no value
   kWrongVariable = 93,             // a variable of the wrong kind, or too short, for a file function
+  kNotACharacterField = 93,        // a Character field expected
   kSameArray = 94,                 // the same array as source and target
+  kSameTable = 94,                 // the same table as source and target, or a relation to itself
   kBadJump = 96,                   // a jump whose condition or target is no Integer or Logical
+  kMemoNotText = 97,               // a memo field given what is no text
   kUnsupportedKind = 99,           // a kind or variable the operation cannot handle
+  kWrongFieldKind = 99,            // a field that cannot take the value, or no such field
+  kBadRelationKind = 100,          // a relation expression that is no number or text
   kFileOperationFailed = 101,      // a file operation that failed for another cause
   kProgramUnreadable = 101,        // a program file whose tables cannot be read
   kNoArrayVariable = 101,          // DECLARE of something that is no variable
@@ -64,6 +81,7 @@ enum ErrorNumber : int {
   kNotAString = 111,               // a Character or Memo value expected
   kCodeFull = 112,                 // a macro too long for its code buffer
   kTypeConflict = 113,             // a macro whose operand types do not fit together
+  kNumericExpected = 113,          // a stored expression that gives no number
   kNoVariableRoom = 114,           // the memory variables are full and there is no hole
   kUnterminatedString = 115,       // a string literal without its closing delimiter
   kNotAvailable = 120,             // a statement or function this build does not carry

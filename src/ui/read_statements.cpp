@@ -8,6 +8,7 @@
 #include "db/work_area.h"
 #include "expr/function_dispatch.h"
 #include "expr/picture.h"
+#include "interp/error_numbers.h"
 #include "interp/errors.h"
 #include "interp/interpreter.h"
 #include "interp/key_bindings.h"
@@ -29,10 +30,6 @@ namespace {
 
 using namespace kor::interp;
 namespace key = kor::win::key;
-
-constexpr int kErrorTooManyGets = 88;
-constexpr int kErrorRangeNotNumeric = 89;
-constexpr int kErrorNotLogical = 5;
 
 // Clause mask of @ ... GET.
 constexpr int16_t kClausePicture = 0x001, kClauseValid = 0x002, kClauseError = 0x004, kClauseRange = 0x008,
@@ -157,7 +154,7 @@ HandlerResult get_statement() {
   const uint16_t* when = g_clauses.second_condition;
   g_clauses.condition = nullptr;
   g_clauses.second_condition = nullptr;
-  if (static_cast<int>(g_read.entries.size()) >= kMaxGets) raise_error(kErrorTooManyGets);
+  if (static_cast<int>(g_read.entries.size()) >= kMaxGets) raise_error(kTooManyGets);
   // Never moved: a READ keeps its entry while a VALID or WHEN runs GETs of
   // its own.
   g_read.entries.reserve(kMaxGets);
@@ -242,7 +239,7 @@ HandlerResult get_statement() {
 
 bool evaluate_logical(const uint16_t* block) {
   const Value* v = evaluate_expression(block, true);
-  if (!v || v->kind != kLogical) raise_error(kErrorNotLogical);
+  if (!v || v->kind != kLogical) raise_error(kNotALogical);
   return v->i != 0;
 }
 
@@ -250,7 +247,7 @@ bool evaluate_logical(const uint16_t* block) {
 bool entry_valid(GetEntry& e, bool changed) {
   if (e.has_range) {
     const Value v = record_value(*e.var);
-    if (v.kind != kNumeric && v.kind != kInteger) raise_error(kErrorRangeNotNumeric);
+    if (v.kind != kNumeric && v.kind != kInteger) raise_error(kRangeNotNumeric);
     const double x = v.kind == kNumeric ? v.num : v.i;
     if (x < e.low || x > e.high) {
       beep();
@@ -635,7 +632,7 @@ void fn_readexit() {
   const bool before = g_read.exit_flag;
   if (count >= 1) {
     const Value v = pop_raw();
-    if (v.kind != kLogical) raise_error(kErrorNotLogical);
+    if (v.kind != kLogical) raise_error(kNotALogical);
     g_read.exit_flag = v.i != 0;
   }
   push_number(before ? 1 : 0);
@@ -646,7 +643,7 @@ void fn_readins() {
   const bool before = g_field_edit.insert_mode;
   if (count >= 1) {
     const Value v = pop_raw();
-    if (v.kind != kLogical) raise_error(kErrorNotLogical);
+    if (v.kind != kLogical) raise_error(kNotALogical);
     g_field_edit.insert_mode = v.i != 0;
   }
   push_logical(before);
