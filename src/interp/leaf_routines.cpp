@@ -21,7 +21,8 @@ namespace {
 
 struct LeafAbandoned {};
 
-// What a pure function does to the stack: the arguments it pops (with the
+// What a pure function does to the stack, as the signature table gives its
+// argument counts: the arguments it pops (with the
 // count pushed before it for those with optional arguments), or -1 when
 // the count is not a constant of the record.
 int pure_function_pops(uint16_t id, const DecodedStep& before) {
@@ -174,7 +175,9 @@ std::unique_ptr<LeafRoutine> plan_leaf_routine(const uint16_t* entry) {
   return leaf;
 }
 
-const LeafRoutine* find_leaf_routine(uint16_t entry) {
+// The plan of the routine at entry, made at the first call of it; null for
+// a routine that is no leaf or an entry outside the program's code.
+[[gnu::noinline]] LeafRoutine* plan_at(uint16_t entry) {
   const ProgramImage* p = g_program.get();
   if (!p || p->code_base() != g_view.code_base || p->code_end() != g_view.code_end ||
       g_view.code_base + entry >= g_view.code_end)
@@ -192,6 +195,18 @@ const LeafRoutine* find_leaf_routine(uint16_t entry) {
     }
   }
   return at > 0 ? g_decoded.leaves[static_cast<size_t>(at - 1)].get() : nullptr;
+}
+
+// The same, for a routine looked at before in one step: the plans are
+// dropped with the decoded records whenever the program changes, so one
+// found for this program's code is its own.
+[[gnu::always_inline]] inline LeafRoutine* find_leaf_routine(uint16_t entry) {
+  if (g_decoded.base == g_view.code_base && entry < g_decoded.leaf_at.size()) {
+    const int32_t at = g_decoded.leaf_at[entry];
+    if (at > 0) return g_decoded.leaves[static_cast<size_t>(at - 1)].get();
+    if (at < 0) return nullptr;
+  }
+  return plan_at(entry);
 }
 
 // Fills a formal's slot from its argument as PARAMETERS fills a new
@@ -328,17 +343,7 @@ namespace {
 // statement budget running out, the caller's name cut to the frame's room.
 [[gnu::always_inline]] inline LeafRoutine* leaf_for_call(uint16_t entry, int n) {
   if (g_leaf_running) return nullptr;
-  LeafRoutine* leaf;
-  // The plans are dropped with the decoded records whenever the program
-  // changes: one found for this program's code is its own.
-  if (g_decoded.base == g_view.code_base && entry < g_decoded.leaf_at.size() &&
-      g_decoded.leaf_at[entry] != 0) {
-    const int32_t at = g_decoded.leaf_at[entry];
-    if (at < 0) return nullptr;
-    leaf = g_decoded.leaves[static_cast<size_t>(at - 1)].get();
-  } else {
-    leaf = const_cast<LeafRoutine*>(find_leaf_routine(entry));
-  }
+  LeafRoutine* leaf = find_leaf_routine(entry);
   if (!leaf || leaf->formals != n || g_frame_depth >= kMaxProcedureFrames ||
       g_memory.count() + n > g_memory.capacity() ||
       (g_statement_budget >= 0 && g_statement_budget < leaf->records))
