@@ -22,9 +22,9 @@ namespace {
 struct LeafAbandoned {};
 
 // What a pure function does to the stack, as the signature table gives its
-// argument counts: the arguments it pops (with the
-// count pushed before it for those with optional arguments), or -1 when
-// the count is not a constant of the record.
+// argument counts: the arguments it pops (with the count pushed before it
+// for those with optional arguments), or -1 when the count is not a
+// constant of the record.
 int pure_function_pops(uint16_t id, const DecodedStep& before) {
   namespace fn = kor::expr::fn;
   switch (id) {
